@@ -13,6 +13,7 @@
 #include "ArchiveWriter.h"
 #include "BenchMessages.h"
 #include "BenchSandbox.h"
+#include "ProcessMemory.h"
 #include "SimulatedVdsDevice.h"
 
 #include <QBuffer>
@@ -35,8 +36,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -132,42 +131,6 @@ QByteArray bannerPicture()
     return png;
 }
 
-struct Sample
-{
-    double cpuSeconds = 0; // user + system
-    double rssMiB = 0;
-    double anonMiB = 0;
-};
-
-bool readSample(qint64 pid, Sample *pSample)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    // The fields after the command name, which ends at the last ')'.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return false;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    pSample->cpuSeconds = (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
-
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &entry : lines) {
-        const QList<QByteArray> parts = entry.simplified().split(' ');
-        if (parts.size() < 2)
-            continue;
-        if (parts.first() == "VmRSS:")
-            pSample->rssMiB = parts.at(1).toDouble() / 1024.0;
-        else if (parts.first() == "RssAnon:")
-            pSample->anonMiB = parts.at(1).toDouble() / 1024.0;
-    }
-    return true;
-}
-
 struct Figures
 {
     double cpuPercent = 0;
@@ -180,18 +143,18 @@ struct Figures
 bool measureIdle(QProcess &child, int seconds, Figures *pFigures)
 {
     const qint64 pid = child.processId();
-    Sample first;
-    if (!readSample(pid, &first))
+    ProcessSample first;
+    if (!readProcessSample(pid, &first))
         return false;
     QElapsedTimer clock;
     clock.start();
-    Sample last = first;
+    ProcessSample last = first;
     double peak = first.rssMiB;
     while (clock.elapsed() < seconds * 1000) {
         QEventLoop loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec();
-        if (!readSample(pid, &last))
+        if (!readProcessSample(pid, &last))
             return false;
         peak = std::max(peak, last.rssMiB);
     }
