@@ -95,12 +95,23 @@ void CComposite::setVisible(bool visible)
     // A page that leaves the screen stops asking for its controls' state.
     if (!visible)
         m_pollTimer.stop();
+    if (m_widgetState == WidgetsWaiting) {
+        if (!visible) {
+            m_pendingLayout.addVisible(false);
+            return;
+        }
+        makeRecordedWidgets();
+    }
     for (CControl *pChild : std::as_const(m_children))
         pChild->setVisible(visible);
 }
 
 void CComposite::scale(float factor, float extent, bool multiply)
 {
+    if (m_widgetState == WidgetsWaiting) {
+        m_pendingLayout.addScale(factor, extent, multiply);
+        return;
+    }
     if (type() != kPanelType) {
         for (CControl *pChild : std::as_const(m_children))
             pChild->scale(factor, extent, multiply);
@@ -128,6 +139,10 @@ void CComposite::scale(float factor, float extent, bool multiply)
 
 void CComposite::moveBy(const QPointF &delta)
 {
+    if (m_widgetState == WidgetsWaiting) {
+        m_pendingLayout.addMove(delta);
+        return;
+    }
     for (CControl *pChild : std::as_const(m_children))
         pChild->moveBy(delta);
 }
@@ -136,6 +151,10 @@ bool CComposite::centerHorizontally(const QString &kind, float width)
 {
     if (width <= 0)
         return false;
+    if (m_widgetState == WidgetsWaiting) {
+        m_pendingLayout.addCenter(kind, width);
+        return m_panelKind == PanelCustom;
+    }
     if (m_panelKind == PanelCustom) {
         layoutCustomPanel(width);
         return true;
@@ -259,6 +278,8 @@ void CComposite::removeChild(CControl *pChild, bool deleteChild)
 void CComposite::detach()
 {
     m_pollTimer.stop();
+    m_widgetState = WidgetsMade;
+    m_pendingLayout = CPendingLayout();
     const QList<CControl *> children = m_children;
     m_children.clear();
     m_currentIndex = 0;
@@ -377,6 +398,41 @@ int CComposite::indexOfChild(const CControl *pChild) const
     return int(m_children.indexOf(const_cast<CControl *>(pChild)));
 }
 
+void CComposite::makeRecordedWidgets()
+{
+    if (m_widgetState == WidgetsMade)
+        return;
+    m_widgetState = WidgetsMade;
+    {
+        WAttributeBatch batch;
+        for (CControl *pChild : std::as_const(m_children))
+            pChild->makeWidgetsFromRecipes();
+    }
+    for (CControl *pChild : std::as_const(m_children))
+        pChild->bindWidgetsMadeLate();
+    m_pendingLayout.replayOn(*this);
+}
+
+void CComposite::finishRecordingWidgets()
+{
+    for (CControl *pChild : std::as_const(m_children)) {
+        if (auto *pComposite = qobject_cast<CComposite *>(pChild))
+            pComposite->finishRecordingWidgets();
+    }
+    if (m_widgetState != WidgetsRecording)
+        return;
+    bool recorded = false;
+    bool mayWait = true;
+    for (const CControl *pChild : std::as_const(m_children)) {
+        recorded = recorded || pChild->hasRecordedWidgets();
+        mayWait = mayWait && pChild->recordedWidgetsMayWait();
+    }
+    if (recorded && mayWait)
+        m_widgetState = WidgetsWaiting;
+    else
+        makeRecordedWidgets();
+}
+
 void CComposite::setPanelKind(const QString &kind)
 {
     if (this->kind() != QLatin1String("Controls"))
@@ -412,6 +468,9 @@ bool CComposite::loadControlsFile(HNode *pDeviceRoot, HNode *pDefaultNode, const
     handler.setDefaultNode(pDefaultNode);
     handler.setDeviceRoot(pDeviceRoot);
     handler.setControlFilter(filter);
+    // Reading the whole file, each panel may keep its widgets for its
+    // first show.
+    handler.setRecordPanelWidgets(filter.isEmpty());
     handler.setProject(pModel->project());
     handler.setCanvas(pModel->canvas());
     bool read = false;
@@ -420,6 +479,7 @@ bool CComposite::loadControlsFile(HNode *pDeviceRoot, HNode *pDefaultNode, const
         // and before the controls bind, whether or not the file was whole.
         WAttributeBatch batch;
         read = XmlFileReader::parse(path, handler);
+        finishRecordingWidgets();
     }
     if (!read)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CControl.h"
+#include "controls/CPendingLayout.h"
 
 #include <QList>
 #include <QTimer>
@@ -49,6 +50,16 @@ public:
     QString pathOf(const CControl *pTarget) const override;
     void dump() const override;
     void setModel(CPanelHost *pModel) override;
+    bool recordsWidgets() const override { return m_widgetState == WidgetsRecording; }
+    void makeRecordedWidgets() override;
+
+    // A panel starts recording its controls' widget elements while the
+    // file is read. Once it is read, a panel whose widgets may all wait
+    // keeps them for its first show and the others make theirs.
+    void beginRecordingWidgets() { m_widgetState = WidgetsRecording; }
+    void finishRecordingWidgets();
+    // Whether the panel's widgets wait for its first show.
+    bool widgetsWaiting() const { return m_widgetState == WidgetsWaiting; }
 
     int childCount() const override { return int(m_children.size()); }
     CControl *childAt(int index) const override;
@@ -75,7 +86,12 @@ private:
     void layoutCustomPanel(float width);
     QRectF customLayoutBounds() const;
 
+    enum WidgetState { WidgetsMade, WidgetsRecording, WidgetsWaiting };
+
     QList<CControl *> m_children;
+    WidgetState m_widgetState = WidgetsMade;
+    // What was asked of the panel's layout while its widgets waited.
+    CPendingLayout m_pendingLayout;
     int m_currentIndex = 0;
     int m_panelKind = PanelNone;
     int m_pollIndex = 0;

@@ -12,6 +12,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 const QString kPathSeparator = QStringLiteral("\\");
 const QString kParentPath = QStringLiteral("..");
@@ -107,6 +110,7 @@ CControl *CControl::rootControl()
 
 QList<WWidget *> CControl::widgets() const
 {
+    ensureWidgets();
     QList<WWidget *> living;
     for (const QPointer<WWidget> &pWidget : m_widgets) {
         if (pWidget)
@@ -131,21 +135,38 @@ void CControl::updateDecimals()
     m_attributes.decimalsFromFormat();
 }
 
+WWidget *CControl::makeWidget(const QString &widgetType, HNode *pNode)
+{
+    WWidgetFactory *pFactory = WDelegate::instance()->factory();
+    if (!pFactory)
+        return nullptr;
+    WWidget *pWidget = pFactory->create(widgetType);
+    if (!pWidget)
+        return nullptr;
+    pWidget->setNode(pNode);
+    pWidget->setControl(this);
+    pWidget->setCanvasItem(pFactory->parentItem());
+    pWidget->setTypeName(widgetType);
+    pWidget->beginAttributes();
+    return pWidget;
+}
+
 bool CControl::setWidgetAttribute(const QString &widgetType, const QString &name, const QString &value)
 {
-    if (!m_pPendingWidget) {
-        WWidgetFactory *pFactory = WDelegate::instance()->factory();
-        if (!pFactory)
-            return false;
-        WWidget *pWidget = pFactory->create(widgetType);
-        if (!pWidget)
-            return false;
-        pWidget->setNode(m_pNode);
-        pWidget->setControl(this);
-        pWidget->setCanvasItem(pFactory->parentItem());
-        pWidget->setTypeName(widgetType);
-        pWidget->beginAttributes();
-        m_pPendingWidget = pWidget;
+    if (!m_pPendingWidget && !m_recordingWidget) {
+        if (m_pParent && m_pParent->recordsWidgets() && WDelegate::instance()->factory()
+            && !WWidgetFactory::resourceOf(widgetType).isEmpty()) {
+            m_recipes.append(CWidgetRecipe{widgetType, m_pNode, {}, QString()});
+            m_recordingWidget = true;
+        } else {
+            m_pPendingWidget = makeWidget(widgetType, m_pNode);
+            if (!m_pPendingWidget)
+                return false;
+        }
+    }
+    if (m_recordingWidget) {
+        m_recipes.last().attributes.append({name, value});
+        return true;
     }
     m_pPendingWidget->readAttribute(name, value);
     return true;
@@ -153,6 +174,11 @@ bool CControl::setWidgetAttribute(const QString &widgetType, const QString &name
 
 void CControl::endWidget(const QString &widgetType)
 {
+    if (m_recordingWidget) {
+        m_recipes.last().endName = widgetType;
+        m_recordingWidget = false;
+        return;
+    }
     if (!m_pPendingWidget)
         return;
     WAttributeBatch::endAttributes(m_pPendingWidget);
@@ -161,8 +187,91 @@ void CControl::endWidget(const QString &widgetType)
     m_pPendingWidget = nullptr;
 }
 
+bool CControl::recordedWidgetsMayWait() const
+{
+    for (const CWidgetRecipe &recipe : m_recipes) {
+        if (!recipe.isEnded() || !WWidgetFactory::mayWaitForShow(recipe.typeName))
+            return false;
+        // A widget linked to another hands values on when it is bound.
+        for (const auto &attribute : recipe.attributes) {
+            if (attribute.first == QLatin1String("link") && attribute.second.toUInt() != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+void CControl::makeWidgetsFromRecipes()
+{
+    const QList<CWidgetRecipe> recipes = std::exchange(m_recipes, {});
+    m_recordingWidget = false;
+    for (const CWidgetRecipe &recipe : recipes) {
+        WWidget *pWidget = makeWidget(recipe.typeName, recipe.pNode);
+        if (!pWidget)
+            continue;
+        for (const auto &attribute : recipe.attributes)
+            pWidget->readAttribute(attribute.first, attribute.second);
+        if (!recipe.isEnded()) {
+            // Where the file broke off, as when the widget was made at once.
+            m_pPendingWidget = pWidget;
+            continue;
+        }
+        WAttributeBatch::endAttributes(pWidget);
+        pWidget->setTypeName(recipe.endName);
+        m_widgets.append(pWidget);
+    }
+}
+
+void CControl::bindWidgetsMadeLate()
+{
+    if (!m_widgetBindingPending)
+        return;
+    m_widgetBindingPending = false;
+    disconnect(m_replyWatch);
+    linkWidgets();
+    if (m_pParent)
+        linkWidgetsInParent();
+    for (WWidget *pWidget : widgets()) {
+        pWidget->setTransform(m_pTransform);
+        pWidget->applyAttributes(&m_attributes);
+    }
+    if (m_pNode) {
+        PProtocol *pProtocol = m_pNode->protocol();
+        for (WWidget *pWidget : widgets())
+            pWidget->setProtocol(pProtocol);
+    }
+    for (WWidget *pWidget : widgets())
+        pWidget->bound();
+    // What the device answered while the panel was away.
+    if (m_replySeen) {
+        for (WWidget *pWidget : widgets())
+            pWidget->setState();
+    }
+    m_replySeen = false;
+}
+
+void CControl::ensureWidgets() const
+{
+    if (!m_recipes.isEmpty() && m_pParent)
+        m_pParent->makeRecordedWidgets();
+}
+
 void CControl::bind()
 {
+    if (!m_recipes.isEmpty()) {
+        // The widgets come with the panel's first show; the control is
+        // bound and asks for its value now, and notes whether the value
+        // came meanwhile.
+        resolveTransform();
+        m_widgetBindingPending = true;
+        m_replySeen = false;
+        disconnect(m_replyWatch);
+        if (m_pTransform)
+            m_replyWatch = connect(m_pTransform, &TTransform::replyValueReady, this, [this] { m_replySeen = true; });
+        if (!m_attributes.doNotPoll())
+            requestState();
+        return;
+    }
     linkWidgets();
     if (m_pParent)
         linkWidgetsInParent();
@@ -245,6 +354,10 @@ void CControl::unbind()
 {
     if (m_pNode)
         m_pNode->setUsed(false);
+    m_recipes.clear();
+    m_recordingWidget = false;
+    m_widgetBindingPending = false;
+    disconnect(m_replyWatch);
     for (const QPointer<WWidget> &pWidget : std::as_const(m_widgets)) {
         if (!pWidget)
             continue;
@@ -329,6 +442,17 @@ WWidget *CControl::widgetById(int id) const
 
 WWidget *CControl::widgetByType(const QString &typeName) const
 {
+    // Waiting widgets are made only when one of them may be of the type
+    // asked for (a type name within the one asked for: some widgets answer
+    // to longer names): the panel's extent is looked up this way across
+    // all panels.
+    if (!m_recipes.isEmpty()) {
+        const bool recorded = std::any_of(m_recipes.cbegin(), m_recipes.cend(), [&typeName](const CWidgetRecipe &r) {
+            return !r.isEnded() || typeName.contains(r.endName);
+        });
+        if (!recorded)
+            return nullptr;
+    }
     for (WWidget *pWidget : widgets()) {
         if (pWidget->isType(typeName))
             return pWidget;

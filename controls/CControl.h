@@ -2,6 +2,7 @@
 
 #include "comms/TTransform.h"
 #include "controls/CAttributes.h"
+#include "controls/CWidgetRecipe.h"
 #include "devices/HNode.h"
 
 #include <QList>
@@ -94,9 +95,25 @@ public:
     void setAttribute(const QString &element, const QString &name, const QString &value);
     void updateDecimals();
     // Makes the widget at its first attribute; false when no widget could
-    // be made for the type.
+    // be made for the type. Under a panel that records its widgets the
+    // element is kept instead and the widget made when the panel asks.
     bool setWidgetAttribute(const QString &widgetType, const QString &name, const QString &value);
     void endWidget(const QString &widgetType);
+
+    // Widgets made at a panel's first show. A panel records its controls'
+    // widget elements while the file is read (recordsWidgets), and makes
+    // them when it is shown or when anything asks for its widgets.
+    virtual bool recordsWidgets() const { return false; }
+    // Makes the recorded widgets of the panel above; nothing elsewhere.
+    virtual void makeRecordedWidgets() {}
+    bool hasRecordedWidgets() const { return !m_recipes.isEmpty(); }
+    // Whether each recorded widget is of a type that may wait for its
+    // panel's first show and links to no other widget.
+    bool recordedWidgetsMayWait() const;
+    // Makes the widgets recorded for this control, in file order; a control
+    // that was bound already then binds them as its binding would have.
+    void makeWidgetsFromRecipes();
+    void bindWidgetsMadeLate();
 
     // Counting the transform while the control moves between composites.
     void retainTransform();
@@ -119,6 +136,9 @@ protected:
     void showWidgets();
 
 private:
+    WWidget *makeWidget(const QString &widgetType, HNode *pNode);
+    // Asks the panel above to make its recorded widgets.
+    void ensureWidgets() const;
     void linkWidgets();
     void linkWidgetsInParent();
     void applyToWidgets();
@@ -136,6 +156,15 @@ private:
     QString m_type;
     quint32 m_id = 0;
     QPointer<WWidget> m_pPendingWidget;
+    // Widget elements waiting for the panel's first show, and whether the
+    // last of them is still being read.
+    QList<CWidgetRecipe> m_recipes;
+    bool m_recordingWidget = false;
+    // Set by a binding made before the widgets: they still need their
+    // share of it, and the value the transform received meanwhile.
+    bool m_widgetBindingPending = false;
+    bool m_replySeen = false;
+    QMetaObject::Connection m_replyWatch;
     CAttributes m_attributes;
     QPointer<TTransform> m_pTransform;
     QList<QPointer<WWidget>> m_widgets;

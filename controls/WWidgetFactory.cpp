@@ -20,17 +20,19 @@ struct WidgetType
 {
     const char *name;
     const char *resource;
+    bool mayWaitForShow;
 };
 
-// The passive widgets of this folder; the other families add theirs.
+// The passive widgets of this folder; the other families add theirs. A
+// region reads its outline against the rooms' tables, so it is made at load.
 constexpr WidgetType kOwnTypes[] = {
-    {"bounds", "qrc:/qmlcontrol/QmlBounds.qml"},
-    {"image", "qrc:/qmlcontrol/QmlImage.qml"},
-    {"frame", "qrc:/qmlcontrol/QmlFrame.qml"},
-    {"label", "qrc:/qmlcontrol/QmlLabel.qml"},
-    {"region", "qrc:/qmlcontrol/QmlRegion.qml"},
-    {"panellink", "qrc:/qmlcontrol/QmlPanelLink.qml"},
-    {"textedit", "qrc:/qmlcontrol/QmlTextEdit.qml"},
+    {"bounds", "qrc:/qmlcontrol/QmlBounds.qml", true},
+    {"image", "qrc:/qmlcontrol/QmlImage.qml", true},
+    {"frame", "qrc:/qmlcontrol/QmlFrame.qml", true},
+    {"label", "qrc:/qmlcontrol/QmlLabel.qml", true},
+    {"region", "qrc:/qmlcontrol/QmlRegion.qml", false},
+    {"panellink", "qrc:/qmlcontrol/QmlPanelLink.qml", true},
+    {"textedit", "qrc:/qmlcontrol/QmlTextEdit.qml", true},
 };
 
 const QString kWidgetObjectName = QStringLiteral("widget");
@@ -80,9 +82,31 @@ QHash<QString, QString> &WWidgetFactory::types()
     return s_types;
 }
 
-void WWidgetFactory::registerType(const QString &typeName, const QString &resource)
+QSet<QString> &WWidgetFactory::waitingTypes()
+{
+    static QSet<QString> s_waiting = [] {
+        QSet<QString> own;
+        for (const WidgetType &type : kOwnTypes) {
+            if (type.mayWaitForShow)
+                own.insert(QString::fromLatin1(type.name));
+        }
+        return own;
+    }();
+    return s_waiting;
+}
+
+void WWidgetFactory::registerType(const QString &typeName, const QString &resource, bool mayWaitForShow)
 {
     types().insert(typeName, resource);
+    if (mayWaitForShow)
+        waitingTypes().insert(typeName);
+    else
+        waitingTypes().remove(typeName);
+}
+
+bool WWidgetFactory::mayWaitForShow(const QString &typeName)
+{
+    return waitingTypes().contains(typeName);
 }
 
 WWidgetFactory::~WWidgetFactory()

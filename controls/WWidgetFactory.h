@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <qqml.h>
 
@@ -30,8 +31,13 @@ public:
     static void registerWidgetTypes();
     // A panel-file widget type and the QML file that draws it; the file
     // declares the native widget class as its "widget" child. A name
-    // registered again takes the new file.
-    static void registerType(const QString &typeName, const QString &resource);
+    // registered again takes the new file. A type that may wait is made
+    // when its panel is first shown instead of at load: it shows what its
+    // transform holds when it is bound, and its binding touches nothing
+    // beyond its own item.
+    static void registerType(const QString &typeName, const QString &resource, bool mayWaitForShow = false);
+    // Whether widgets of the type may be made at their panel's first show.
+    static bool mayWaitForShow(const QString &typeName);
     // Makes a widget class known to QML in its own module, named after the
     // class in lower case.
     template<typename T>
@@ -67,6 +73,7 @@ private:
     QQmlComponent &componentFor(QQmlEngine *pEngine, const QString &url);
     // Type name to QML resource, for every type registered in the process.
     static QHash<QString, QString> &types();
+    static QSet<QString> &waitingTypes();
 
     QPointer<QQuickItem> m_pParentItem;
     QPointer<QQmlContext> m_pContext;

@@ -93,6 +93,8 @@ bool XControlHandler::startElement(const QString &, const QString &localName, co
             pPanel->setType(QStringLiteral("Panel"));
             pPanel->setName(getAttribute(atts, QStringLiteral("name")));
             pPanel->setPanelKind(getAttribute(atts, QStringLiteral("type")));
+            if (m_recordPanelWidgets)
+                pPanel->beginRecordingWidgets();
             pPanel->setModel(m_pRootComposite ? m_pRootComposite->model() : nullptr);
             m_pScene->addChild(pPanel);
             m_pPanel = pPanel;

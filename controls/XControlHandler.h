@@ -25,6 +25,8 @@ public:
     void setDeviceRoot(HNode *pRoot) { m_pDeviceRoot = pRoot; }
     void setDefaultNode(HNode *pNode) { m_pDefaultNode = pNode; }
     void setControlFilter(const QString &filter) { m_controlFilter = filter; }
+    // Panels record their widget elements instead of making the widgets.
+    void setRecordPanelWidgets(bool record) { m_recordPanelWidgets = record; }
     void setProject(MProject *pProject) { m_pProject = pProject; }
     void setCanvas(CCanvas *pCanvas) { m_pCanvas = pCanvas; }
 
@@ -57,6 +59,7 @@ private:
     CComposite *m_pScene = nullptr;
     CComposite *m_pPanel = nullptr;
     QString m_controlFilter;
+    bool m_recordPanelWidgets = false;
     QString m_propertyName;
     QString m_blockName = QStringLiteral("uninitialized");
     int m_nodeId = -1;

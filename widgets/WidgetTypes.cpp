@@ -22,8 +22,11 @@ void WidgetTypes::registerTypes()
     WWidgetFactory::registerType(QStringLiteral("cmdbutton"), QStringLiteral("qrc:/qmlcontrol/QmlCmdButton.qml"));
     WWidgetFactory::registerType(QStringLiteral("dialer"), QStringLiteral("qrc:/qmlcontrol/QmlDialer.qml"));
     WWidgetFactory::registerType(QStringLiteral("droplist"), QStringLiteral("qrc:/qmlcontrol/QmlDroplist.qml"));
-    WWidgetFactory::registerType(QStringLiteral("slider"), QStringLiteral("qrc:/qmlcontrol/QmlFader.qml"));
-    WWidgetFactory::registerType(QStringLiteral("textlink"), QStringLiteral("qrc:/qmlcontrol/QmlTextLink.qml"));
+    // A fader and a text link show their transform's value when bound, so
+    // those of a hidden panel are made when it is first shown.
+    WWidgetFactory::registerType(QStringLiteral("slider"), QStringLiteral("qrc:/qmlcontrol/QmlFader.qml"), true);
+    WWidgetFactory::registerType(QStringLiteral("textlink"), QStringLiteral("qrc:/qmlcontrol/QmlTextLink.qml"),
+                                 true);
     WWidgetFactory::registerType(QStringLiteral("levelbutton"),
                                  QStringLiteral("qrc:/qmlcontrol/QmlLevelButtons.qml"));
     WWidgetFactory::registerType(QStringLiteral("meter"), QStringLiteral("qrc:/qmlcontrol/QmlMeter.qml"));
