@@ -8,6 +8,7 @@ TTransform::TTransform(QObject *parent)
     : QObject(parent)
     , m_pRoot(this)
 {
+    connect(this, &TTransform::replyValueReady, this, [this] { ++m_replyCount; });
 }
 
 TTransform::~TTransform() = default;

@@ -116,6 +116,10 @@ public:
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy) { m_busy = busy; }
 
+    // How many replies the transform has announced, so that one bound
+    // late can tell whether a value came meanwhile.
+    quint32 replyCount() const { return m_replyCount; }
+
 signals:
     void replyValueReady();
     // The device refused the value last sent for this transform; what it
@@ -145,4 +149,5 @@ private:
     int m_useCount = 0;
     bool m_busy = false;
     bool m_attached = false;
+    quint32 m_replyCount = 0;
 };

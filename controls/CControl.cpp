@@ -156,7 +156,7 @@ bool CControl::setWidgetAttribute(const QString &widgetType, const QString &name
     if (!m_pPendingWidget && !m_recordingWidget) {
         if (m_pParent && m_pParent->recordsWidgets() && WDelegate::instance()->factory()
             && !WWidgetFactory::resourceOf(widgetType).isEmpty()) {
-            m_recipes.append(CWidgetRecipe{widgetType, m_pNode, {}, QString()});
+            m_recipes.append(CWidgetRecipe(widgetType, m_pNode));
             m_recordingWidget = true;
         } else {
             m_pPendingWidget = makeWidget(widgetType, m_pNode);
@@ -165,7 +165,7 @@ bool CControl::setWidgetAttribute(const QString &widgetType, const QString &name
         }
     }
     if (m_recordingWidget) {
-        m_recipes.last().attributes.append({name, value});
+        m_recipes.last().addAttribute(name, value);
         return true;
     }
     m_pPendingWidget->readAttribute(name, value);
@@ -175,7 +175,7 @@ bool CControl::setWidgetAttribute(const QString &widgetType, const QString &name
 void CControl::endWidget(const QString &widgetType)
 {
     if (m_recordingWidget) {
-        m_recipes.last().endName = widgetType;
+        m_recipes.last().setEndName(widgetType);
         m_recordingWidget = false;
         return;
     }
@@ -190,13 +190,15 @@ void CControl::endWidget(const QString &widgetType)
 bool CControl::recordedWidgetsMayWait() const
 {
     for (const CWidgetRecipe &recipe : m_recipes) {
-        if (!recipe.isEnded() || !WWidgetFactory::mayWaitForShow(recipe.typeName))
+        if (!recipe.isEnded() || !WWidgetFactory::mayWaitForShow(recipe.typeName()))
             return false;
         // A widget linked to another hands values on when it is bound.
-        for (const auto &attribute : recipe.attributes) {
-            if (attribute.first == QLatin1String("link") && attribute.second.toUInt() != 0)
-                return false;
-        }
+        bool linked = false;
+        recipe.forEachAttribute([&linked](QStringView name, QStringView value) {
+            linked = linked || (name == QLatin1String("link") && value.toUInt() != 0);
+        });
+        if (linked)
+            return false;
     }
     return true;
 }
@@ -206,18 +208,19 @@ void CControl::makeWidgetsFromRecipes()
     const QList<CWidgetRecipe> recipes = std::exchange(m_recipes, {});
     m_recordingWidget = false;
     for (const CWidgetRecipe &recipe : recipes) {
-        WWidget *pWidget = makeWidget(recipe.typeName, recipe.pNode);
+        WWidget *pWidget = makeWidget(recipe.typeName(), recipe.node());
         if (!pWidget)
             continue;
-        for (const auto &attribute : recipe.attributes)
-            pWidget->readAttribute(attribute.first, attribute.second);
+        recipe.forEachAttribute([pWidget](QStringView name, QStringView value) {
+            pWidget->readAttribute(name.toString(), value.toString());
+        });
         if (!recipe.isEnded()) {
             // Where the file broke off, as when the widget was made at once.
             m_pPendingWidget = pWidget;
             continue;
         }
         WAttributeBatch::endAttributes(pWidget);
-        pWidget->setTypeName(recipe.endName);
+        pWidget->setTypeName(recipe.endName());
         m_widgets.append(pWidget);
     }
 }
@@ -227,7 +230,6 @@ void CControl::bindWidgetsMadeLate()
     if (!m_widgetBindingPending)
         return;
     m_widgetBindingPending = false;
-    disconnect(m_replyWatch);
     linkWidgets();
     if (m_pParent)
         linkWidgetsInParent();
@@ -243,11 +245,10 @@ void CControl::bindWidgetsMadeLate()
     for (WWidget *pWidget : widgets())
         pWidget->bound();
     // What the device answered while the panel was away.
-    if (m_replySeen) {
+    if (m_pTransform && m_pTransform->replyCount() != m_replyCountAtBind) {
         for (WWidget *pWidget : widgets())
             pWidget->setState();
     }
-    m_replySeen = false;
 }
 
 void CControl::ensureWidgets() const
@@ -264,10 +265,7 @@ void CControl::bind()
         // came meanwhile.
         resolveTransform();
         m_widgetBindingPending = true;
-        m_replySeen = false;
-        disconnect(m_replyWatch);
-        if (m_pTransform)
-            m_replyWatch = connect(m_pTransform, &TTransform::replyValueReady, this, [this] { m_replySeen = true; });
+        m_replyCountAtBind = m_pTransform ? m_pTransform->replyCount() : 0;
         if (!m_attributes.doNotPoll())
             requestState();
         return;
@@ -357,7 +355,6 @@ void CControl::unbind()
     m_recipes.clear();
     m_recordingWidget = false;
     m_widgetBindingPending = false;
-    disconnect(m_replyWatch);
     for (const QPointer<WWidget> &pWidget : std::as_const(m_widgets)) {
         if (!pWidget)
             continue;
@@ -448,7 +445,7 @@ WWidget *CControl::widgetByType(const QString &typeName) const
     // all panels.
     if (!m_recipes.isEmpty()) {
         const bool recorded = std::any_of(m_recipes.cbegin(), m_recipes.cend(), [&typeName](const CWidgetRecipe &r) {
-            return !r.isEnded() || typeName.contains(r.endName);
+            return !r.isEnded() || typeName.contains(r.endName());
         });
         if (!recorded)
             return nullptr;

@@ -163,8 +163,7 @@ private:
     // Set by a binding made before the widgets: they still need their
     // share of it, and the value the transform received meanwhile.
     bool m_widgetBindingPending = false;
-    bool m_replySeen = false;
-    QMetaObject::Connection m_replyWatch;
+    quint32 m_replyCountAtBind = 0;
     CAttributes m_attributes;
     QPointer<TTransform> m_pTransform;
     QList<QPointer<WWidget>> m_widgets;
