@@ -5,8 +5,7 @@
 // 30 s (IDLE_SECONDS sets another time); its CPU time per second and its
 // resident and anonymous memory are read from /proc. Beside it, started and
 // measured the same way, stands a bare QQuickView showing one rectangle
-// (this program again, with --bare-view). Prints the figures; asserts
-// nothing.
+// (bareview, built beside it). Prints the figures; asserts nothing.
 //
 //     bench_idle [--exe PROGRAM]     (default: the program of this build)
 
@@ -22,14 +21,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QQmlEngine>
-#include <QQuickView>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -180,23 +175,6 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-int runBareView(int argc, char **argv)
-{
-    QGuiApplication app(argc, argv);
-    QQuickView view;
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    const QString qml = QStringLiteral("import QtQuick\nRectangle { color: \"#336699\" }\n");
-    QFile file(QDir::temp().filePath(QStringLiteral("bench_idle_%1.qml").arg(QCoreApplication::applicationPid())));
-    if (!file.open(QIODevice::WriteOnly) || file.write(qml.toUtf8()) < 0)
-        return 1;
-    file.close();
-    view.setSource(QUrl::fromLocalFile(file.fileName()));
-    file.remove();
-    view.resize(640, 480);
-    view.show();
-    return app.exec();
-}
-
 void print(const char *what, const Figures &f)
 {
     std::printf("%-34s %6.2f %% of a core  %7.1f MiB resident (peak %.1f)  %7.1f MiB anonymous\n", what,
@@ -207,11 +185,6 @@ void print(const char *what, const Figures &f)
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--bare-view") == 0)
-            return runBareView(argc, argv);
-    }
-
     BenchSandbox dir;
     if (!dir.isValid())
         return 1;
@@ -285,7 +258,7 @@ int main(int argc, char **argv)
     bare.setProcessEnvironment(environment);
     bare.setStandardOutputFile(QProcess::nullDevice());
     bare.setStandardErrorFile(QProcess::nullDevice());
-    bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-view")});
+    bare.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bareview"), {});
     if (!bare.waitForStarted(10000))
         return 1;
     // Its first frame, give or take: the same settling time as the program had.

@@ -32,7 +32,6 @@
 #include <QProcess>
 #include <QQuickView>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -279,8 +278,7 @@ int main(int argc, char **argv)
     const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
     if (runsAt > 0 && runsAt + 1 < args.size())
         runs = qMax(1, args.at(runsAt + 1).toInt());
-    QSettings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"))
-        .setValue(QStringLiteral("Path/Archive"), dir.path() + QStringLiteral("/archive"));
+    dir.unpackArchivesInside();
 
     Figures small, large;
     if (!measure(dir.path(), SmallScenes, runs, &small) || !measure(dir.path(), LargeScenes, runs, &large)) {

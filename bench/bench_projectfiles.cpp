@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSettings>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,8 +55,7 @@ int main(int argc, char **argv)
     if (!dir.isValid())
         return 1;
     QCoreApplication app(argc, argv);
-    QSettings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"))
-        .setValue(QStringLiteral("Path/Archive"), dir.path());
+    dir.unpackArchivesInside();
 
     ArchiveWriter writer;
     writer.addFile(QStringLiteral("/Project.cpf"), panelFile(2000));

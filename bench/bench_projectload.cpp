@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSettings>
 
 #include <cstdio>
 #include <vector>
@@ -122,8 +121,7 @@ int main(int argc, char **argv)
     preferOffscreenPlatform();
     QApplication app(argc, argv);
     EngineTypes::registerAll();
-    QSettings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"))
-        .setValue(QStringLiteral("Path/Archive"), dir.path());
+    dir.unpackArchivesInside();
 
     // Quiet the readers' progress lines while timing.
     showMessagesFrom(QtInfoMsg);

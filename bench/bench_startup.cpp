@@ -24,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QStringEncoder>
 
 #include <cstdio>
@@ -142,8 +141,7 @@ int main(int argc, char **argv)
     const QString bare = option(QStringLiteral("--bare"),
                                 QCoreApplication::applicationDirPath() + QStringLiteral("/bareview"));
     const int runs = qMax(1, option(QStringLiteral("--runs"), QStringLiteral("7")).toInt());
-    QSettings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"))
-        .setValue(QStringLiteral("Path/Archive"), dir.path() + QStringLiteral("/archive"));
+    dir.unpackArchivesInside();
 
     SimulatedVdsDevice device;
     device.setValueStoreEnabled(true);

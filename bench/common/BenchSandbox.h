@@ -12,6 +12,9 @@ public:
     BenchSandbox();
 
     bool isValid() const { return m_dir.isValid(); }
+    // Points the program's archive folder ("Path/Archive") into the
+    // sandbox, so that archives the benchmark opens are unpacked there.
+    void unpackArchivesInside() const;
     QString path() const { return m_dir.path(); }
 
 private:
