@@ -176,17 +176,21 @@ void TestFloorPlanDevice::pressesDoNothingWhileTheProcessorIsDown_data()
 {
     QTest::addColumn<bool>("otherDevice");
     QTest::addColumn<QString>("indicator");
-    QTest::newRow("no device connected") << false << "red";
-    QTest::newRow("another device connected") << true << "ylw";
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("no device connected") << false << "red" << false;
+    QTest::newRow("another device connected") << true << "ylw" << false;
+    QTest::newRow("processor resets, another device connected") << true << "ylw" << true;
 }
 
-// With the rooms' processor down a press changes nothing, sends nothing,
-// and the rooms keep the processor's last state, whether or not another
-// device is connected. Back on line, presses work again.
+// With the rooms' processor down (its connections closed or reset) a press
+// changes nothing, sends nothing, and the rooms keep the processor's last
+// state, whether or not another device is connected. Back on line, presses
+// work again.
 void TestFloorPlanDevice::pressesDoNothingWhileTheProcessorIsDown()
 {
     QFETCH(bool, otherDevice);
     QFETCH(QString, indicator);
+    QFETCH(bool, reset);
 
     FloorPlanRig rig;
     rig.otherDeviceConnected = otherDevice;
@@ -196,7 +200,10 @@ void TestFloorPlanDevice::pressesDoNothingWhileTheProcessorIsDown()
                               Patience);
 
     rig.device.stopListening();
-    rig.device.dropClients();
+    if (reset)
+        rig.device.resetClients();
+    else
+        rig.device.dropClients();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.isConnected(), Patience);
     QVERIFY(rig.panelHost.getInterfaceProperty(QStringLiteral("connectInd")).toString().contains(indicator));
     QSignalSpy clicked(rig.group()->findRoomByIdText(QStringLiteral("3")), &HRCRoom::roomControlClicked);
