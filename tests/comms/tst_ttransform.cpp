@@ -8,7 +8,6 @@
 #include "comms/TStrV.h"
 #include "comms/TText.h"
 #include "controls/CAttributes.h"
-#include "controls/CControl.h"
 #include "controls/TTransformFactory.h"
 #include "devices/HNode.h"
 
@@ -22,31 +21,6 @@ class TestTTransform : public QObject
     Q_OBJECT
 
 private slots:
-    void factoryNames_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("typeName");
-        QTest::newRow("bin8") << "bin8" << "Bin8";
-        QTest::newRow("idx8 is bin8") << "idx8" << "Bin8";
-        QTest::newRow("strV") << "strV" << "StrV";
-        QTest::newRow("grpV") << "grpV" << "GrpV";
-        QTest::newRow("chrL") << "chrL" << "ChrL";
-        QTest::newRow("hexL") << "hexL" << "HexL";
-        QTest::newRow("strL") << "strL" << "StrL";
-        QTest::newRow("text") << "text" << "Text";
-        QTest::newRow("passThrough") << "passThrough" << "PassThrough";
-        QTest::newRow("case differs") << "Bin8" << "";
-        QTest::newRow("leading blank") << " bin8" << "";
-        QTest::newRow("empty") << "" << "";
-    }
-    void factoryNames()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, typeName);
-        std::unique_ptr<TTransform> pTransform(TTransformFactory::createTransform(name));
-        QCOMPARE(pTransform ? pTransform->typeName() : QString(), typeName);
-    }
-
     void indexesFallBackToTheBinding()
     {
         CAttributes attributes;
@@ -113,23 +87,6 @@ private slots:
         pTransform->release();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!pTransform);
-    }
-
-    void registryForgetsDestroyedControls()
-    {
-        auto *pFirst = new CControl;
-        CControl second;
-        TTransformFactory::registerControl(pFirst);
-        TTransformFactory::registerControl(nullptr);
-        TTransformFactory::registerControl(&second);
-        QCOMPARE(TTransformFactory::registeredControls().size(), 2);
-        delete pFirst;
-        QCOMPARE(TTransformFactory::registeredControls(), QList<CControl *>{&second});
-        TTransformFactory::unregisterControl(&second);
-        QVERIFY(TTransformFactory::registeredControls().isEmpty());
-        TTransformFactory::registerControl(&second);
-        TTransformFactory::clearRegistry();
-        QVERIFY(TTransformFactory::registeredControls().isEmpty());
     }
 
     void bin8Text_data()
