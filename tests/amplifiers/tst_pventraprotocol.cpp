@@ -147,6 +147,7 @@ private slots:
     void tableSearch_data();
     void tableSearch();
     void versionReplyUnderItsShortPrefix();
+    void nullModelKeepsTheModel();
 
     void againstTheArray_data();
     void againstTheArray();
@@ -322,6 +323,7 @@ void TestPVentraProtocol::refusedRequests_data()
     QTest::newRow("carriage return in the text") << "text" << 33 << "1\rREBOOT" << true;
     QTest::newRow("line feed in the text") << "text" << 65 << "1 2\n" << true;
     QTest::newRow("control character in the text") << "text" << 65 << QString(QChar(1)) << true;
+    QTest::newRow("delete character in the text") << "text" << 33 << QString(QChar(0x7f)) << true;
 }
 
 // A request that cannot go is refused: false, nothing sent, nothing kept
@@ -396,6 +398,8 @@ void TestPVentraProtocol::tableSearch_data()
     QTest::newRow("module first") << "STATUS 2 1 0" << "STATUS 2 1";
     QTest::newRow("last sensor") << "TEMPERATURE 3 4 50" << "TEMPERATURE 3 4";
     QTest::newRow("description") << "GDESC 1 5 Hall" << "GDESC 1 ";
+    // Only the line's beginning counts, not a command word further on.
+    QTest::newRow("command word inside the line") << "GDESC 1 5 GCP Hall" << "GDESC 1 ";
     QTest::newRow("array") << "ARRAY 3" << "ARRAY";
     QTest::newRow("case matters") << "array 3" << "";
     QTest::newRow("nothing") << "" << "";
@@ -423,6 +427,19 @@ void TestPVentraProtocol::versionReplyUnderItsShortPrefix()
     QCOMPARE(pText->auxText(), QString());
     QVERIFY(requests.eachAnsweredOnce());
     QCOMPARE(protocol.pendingCount(), 0);
+}
+
+// The chassis may hand over a null model; the one set before stays. The
+// protocol never looks into the model, so any address stands for one.
+void TestPVentraProtocol::nullModelKeepsTheModel()
+{
+    PVentraProtocol protocol;
+    int standIn = 0;
+    auto *pModel = reinterpret_cast<MModel *>(&standIn);
+    protocol.setModel(pModel);
+    QCOMPARE(protocol.model(), pModel);
+    protocol.setModel(nullptr);
+    QCOMPARE(protocol.model(), pModel);
 }
 
 void TestPVentraProtocol::againstTheArray_data()
