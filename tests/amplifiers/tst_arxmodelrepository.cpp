@@ -50,6 +50,7 @@ private slots:
 
     void displayLevel_data();
     void displayLevel();
+    void nothingShownAtTheThreshold();
     void decoding_data();
     void decoding();
     void badFrames_data();
@@ -82,6 +83,28 @@ void TestArxModelRepository::displayLevel()
     QFETCH(double, level);
     QVERIFY2(qAbs(ArxModelRepository::meterDisplayLevel(value) - level) < 1e-6,
              qPrintable(QString::number(ArxModelRepository::meterDisplayLevel(value))));
+}
+
+// The display starts above 0.055: every value from the floor of the
+// scale up to a little past 0.25 dB above it, taken one representable
+// step at a time around that threshold, shows either nothing or more than
+// 0.055, never a sliver at or below it.
+void TestArxModelRepository::nothingShownAtTheThreshold()
+{
+    double value = valueAtDb(-49.75);
+    for (int i = 0; i < 5000; ++i)
+        value = std::nextafter(value, 0.0);
+    bool dark = false;
+    bool lit = false;
+    for (int i = 0; i < 10000; ++i) {
+        const double level = ArxModelRepository::meterDisplayLevel(value);
+        QVERIFY2(level == 0.0 || level > 0.055, qPrintable(QString::number(level, 'g', 17)));
+        dark = dark || level == 0.0;
+        lit = lit || level > 0.055;
+        value = std::nextafter(value, 1.0);
+    }
+    // The steps spanned the threshold.
+    QVERIFY(dark && lit);
 }
 
 void TestArxModelRepository::decoding_data()
