@@ -3,6 +3,7 @@
 #include "DashboardRig.h"
 #include "devicestatus/DeviceStatusSettings.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QPointer>
 #include <QRegularExpression>
@@ -95,6 +96,9 @@ private slots:
     void closingStopsRebootRefresh();
     void closingForgetsTheRebootPopup();
     void quittingCloses();
+    void escapeKeyCloses();
+    void featureRowsShowTheirKind_data();
+    void featureRowsShowTheirKind();
 };
 
 void TestDQmlDeviceStatusDialog::init()
@@ -215,6 +219,15 @@ void TestDQmlDeviceStatusDialog::silentAndZeroModuleDevicesComplete()
     QVERIFY(shownRows(rig).contains(QStringLiteral("Silent|Device Unreachable")));
     QVERIFY(shownRows(rig).contains(QStringLiteral("Empty|Unknown Status")));
     QVERIFY(shownRows(rig).contains(QStringLiteral("Garbled|Unknown Status")));
+    // The light grey of an unreachable device would vanish on a light skin:
+    // its state is written in the text colour, the others in their own.
+    const QColor textColour = rig.pInterface->property("textColor").value<QColor>();
+    QCOMPARE(rig.find(QStringLiteral("deviceState"), rowOf(rig, QStringLiteral("Silent")))
+                 ->property("color").value<QColor>(),
+             textColour);
+    QCOMPARE(rig.find(QStringLiteral("deviceState"), rowOf(rig, QStringLiteral("Empty")))
+                 ->property("color").value<QColor>(),
+             QColor(QStringLiteral("#7975a9")));
     QCOMPARE(completed.count(), 1);
     QVERIFY(kLastUpdated.match(rig.dialog.lastUpdatedTime()).hasMatch());
 }
@@ -318,6 +331,8 @@ void TestDQmlDeviceStatusDialog::emptyListShowsNothingAndRefreshCompletes()
     QCOMPARE(completed.count(), 0);
     QCOMPARE(rig.dialog.lastUpdatedTime(), QString());
     QVERIFY(rig.find(QStringLiteral("noDevicesText"))->isVisible());
+    QVERIFY(!rig.find(QStringLiteral("ventraTab"))->isVisible());
+    QVERIFY(!rig.find(QStringLiteral("arxTab"))->isVisible());
     QVERIFY(shownRows(rig).isEmpty());
 
     // Nothing to wait for: the refresh button's refresh completes at once.
@@ -403,6 +418,8 @@ void TestDQmlDeviceStatusDialog::refreshDeferredWhileRunning()
 
     rig.dialog.refreshDataNow();
     QVERIFY(rig.dialog.isReloading());
+    // The operator cannot ask again meanwhile.
+    QVERIFY(!rig.find(QStringLiteral("refreshButton"))->isEnabled());
     QVERIFY(!rig.dialog.pollingTimer().isActive());
     rig.dialog.setPollingSwitchState(true);
     QVERIFY(rig.dialog.pollingTimer().isActive());
@@ -414,6 +431,7 @@ void TestDQmlDeviceStatusDialog::refreshDeferredWhileRunning()
     QVERIFY(completed.wait(Patience));
     QCOMPARE(completed.count(), 1);
     QCOMPARE(array.datagramCount("ARRAY"), 1);
+    QTRY_VERIFY(rig.find(QStringLiteral("refreshButton"))->isEnabled());
     // With the switch on, the completed refresh starts the next one's timer.
     QVERIFY(rig.dialog.pollingTimer().isActive());
 }
@@ -651,6 +669,81 @@ void TestDQmlDeviceStatusDialog::quittingCloses()
     QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
     QVERIFY(!rig.dialog.isShown());
     QCOMPARE(VModeManager::instance()->modalItem(), nullptr);
+}
+
+// The Escape key closes the dashboard, as its close button does.
+void TestDQmlDeviceStatusDialog::escapeKeyCloses()
+{
+    DashboardRig rig;
+    rig.dialog.DoModal({});
+    QVERIFY(rig.dialog.isShown());
+    rig.window.requestActivate();
+    QTRY_VERIFY(rig.view()->hasActiveFocus());
+    QTest::keyClick(&rig.window, Qt::Key_Escape);
+    QVERIFY(!rig.dialog.isShown());
+    QCOMPARE(VModeManager::instance()->modalItem(), nullptr);
+}
+
+void TestDQmlDeviceStatusDialog::featureRowsShowTheirKind_data()
+{
+    QTest::addColumn<QString>("name");
+    // The lamp's colour; empty where the row has no lamp.
+    QTest::addColumn<QString>("lamp");
+    QTest::addColumn<QString>("value");
+    // The explanation under the row; empty where none is shown.
+    QTest::addColumn<QString>("explanation");
+    QTest::newRow("module fault") << "Fault at Module: 1 (1101)" << "red" << ""
+                                  << "Amp board detected driver failure";
+    QTest::newRow("module warning") << "Warning at Module: 1 (18)" << "yellow" << ""
+                                    << "Amplifier exceeds clip level";
+    QTest::newRow("old firmware") << "Firmware Version" << "" << "1.55" << "Firmaware update recommended";
+    QTest::newRow("temperature") << "Module 1 Temperature" << "" << "43C / 109.4F" << "";
+    QTest::newRow("standby, its value not shown") << "Standby Status" << "gray" << "" << "";
+    QTest::newRow("driver faults") << "Driver Faults" << "green" << "" << "";
+}
+
+// An open array row shows each feature row as its kind is drawn: a lamp
+// for indicators and errors, the value of texts and warning texts, the
+// code after an error's name and the explanation under errors and
+// warnings.
+void TestDQmlDeviceStatusDialog::featureRowsShowTheirKind()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, lamp);
+    QFETCH(QString, value);
+    QFETCH(QString, explanation);
+
+    SimulatedVentraArray array;
+    QVERIFY(array.listen());
+    array.setModuleCount("1");
+    array.module(1).fault = "1101";
+    array.module(1).warning = "18";
+    array.module(1).firmware = "1.55";
+    array.setStandby("0");
+    DashboardRig rig;
+    DeviceStatusInterfaceObject *pDevice = rig.statusOf(rig.addArray(QStringLiteral("Array"), array.port()));
+    QSignalSpy completed(&rig.dialog, &DQmlDeviceStatusDialog::deviceListReloadingCompleted);
+    rig.dialog.DoModal({pDevice});
+    QVERIFY(completed.wait(Patience));
+    QTRY_VERIFY(rowOf(rig, QStringLiteral("Array")));
+    QVERIFY(clickItem(rig, QStringLiteral("expandArea"), rowOf(rig, QStringLiteral("Array"))));
+    QTRY_VERIFY(featureNames(rig, rowOf(rig, QStringLiteral("Array"))).contains(name));
+
+    QQuickItem *pFeature = nullptr;
+    for (QQuickItem *pRow : rig.findShown(QStringLiteral("featureRow"), rowOf(rig, QStringLiteral("Array")))) {
+        if (textOf(rig.find(QStringLiteral("featureName"), pRow)) == name)
+            pFeature = pRow;
+    }
+    QVERIFY(pFeature);
+    QQuickItem *pLamp = rig.find(QStringLiteral("featureLamp"), pFeature);
+    QVERIFY(pLamp);
+    QCOMPARE(pLamp->isVisible(), !lamp.isEmpty());
+    if (!lamp.isEmpty())
+        QCOMPARE(pLamp->property("color").value<QColor>(), QColor(lamp));
+    QCOMPARE(textOf(rig.find(QStringLiteral("featureValue"), pFeature)), value);
+    QQuickItem *pExplanation = rig.find(QStringLiteral("featureExplanation"), pFeature);
+    QVERIFY(pExplanation);
+    QCOMPARE(pExplanation->isVisible() ? textOf(pExplanation) : QString(), explanation);
 }
 
 VR_TEST_MAIN(TestDQmlDeviceStatusDialog)
