@@ -168,6 +168,9 @@ void TestWLevelButtons::replyClampedToTheRange_data()
 
     QTest::newRow("above") << "200" << 100 << "100.0";
     QTest::newRow("below") << "-5" << 0 << "0.0";
+    // Less than one step outside is outside all the same.
+    QTest::newRow("half a step above") << "100.5" << 100 << "100.0";
+    QTest::newRow("half a step below") << "-0.5" << 0 << "0.0";
     QTest::newRow("inside") << "42" << 42 << "42.0";
 }
 
