@@ -353,6 +353,7 @@ void SimulatedArxAmplifier::onNewWebSocketConnection()
         ++m_feedConnections;
         m_feeds.append(pFeed);
         connect(pFeed, &QWebSocket::disconnected, this, [this, pFeed]() {
+            m_lastFeedCloseCode = int(pFeed->closeCode());
             m_feeds.removeAll(pFeed);
             pFeed->deleteLater();
         });

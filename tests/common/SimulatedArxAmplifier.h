@@ -154,6 +154,8 @@ public:
     void closeFeeds();
     int feedClientCount() const;
     int feedConnectionCount() const { return m_feedConnections; }
+    // The close code of the last feed connection that ended (-1: none yet).
+    int lastFeedCloseCode() const { return m_lastFeedCloseCode; }
     qint64 framesSent() const { return m_framesSent; }
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 
@@ -196,6 +198,7 @@ private:
     QList<QPointer<QTcpSocket>> m_held;
     QList<QPointer<QWebSocket>> m_feeds;
     int m_feedConnections = 0;
+    int m_lastFeedCloseCode = -1;
     QList<InputReading> m_inputs;
     QList<double> m_outputs;
     bool m_animated = false;

@@ -35,6 +35,8 @@ private slots:
     }
 
     void connectedMeansAnOpenSocket();
+    void connectedFollowsTheSlots_data();
+    void connectedFollowsTheSlots();
     void framesReachTheProtocolThenTheModel();
     void waitingFramesGiveWayToNewerOfTheirEvent();
     void closedSocketAndReconnect();
@@ -65,6 +67,50 @@ void TestIWebSocketClient::connectedMeansAnOpenSocket()
     QVERIFY(!client.isConnected());
     QVERIFY(!client.isOpenRequested());
     QTRY_COMPARE_WITH_TIMEOUT(m_pAmplifier->feedClientCount(), 0, Patience);
+    // A normal closure, not "going away": the amplifier keeps no state for
+    // a feed that left on purpose.
+    QCOMPARE(m_pAmplifier->lastFeedCloseCode(), int(QWebSocketProtocol::CloseCodeNormal));
+}
+
+void TestIWebSocketClient::connectedFollowsTheSlots_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("disconnected") << true << "disconnected" << false;
+    QTest::newRow("socket error") << true << "error" << false;
+    QTest::newRow("closing state") << true << "closing" << false;
+    QTest::newRow("unconnected state") << true << "unconnected" << false;
+    QTest::newRow("connecting state") << true << "connecting" << true;
+    QTest::newRow("handshake slot without a socket") << false << "connected" << false;
+}
+
+// Each slot that reports the end of the connection clears the flag at once,
+// while the socket itself may still read as open; a handshake reported
+// without an open socket does not make the client connected.
+void TestIWebSocketClient::connectedFollowsTheSlots()
+{
+    QFETCH(bool, open);
+    QFETCH(QString, slot);
+    QFETCH(bool, connected);
+    IWebSocketClient client;
+    if (open) {
+        client.connectToHost(kHost);
+        QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), Patience);
+    }
+    if (slot == QLatin1String("disconnected"))
+        client.onDisconnected();
+    else if (slot == QLatin1String("error"))
+        client.onErrorOccurred(QAbstractSocket::RemoteHostClosedError);
+    else if (slot == QLatin1String("closing"))
+        client.onStateChanged(QAbstractSocket::ClosingState);
+    else if (slot == QLatin1String("unconnected"))
+        client.onStateChanged(QAbstractSocket::UnconnectedState);
+    else if (slot == QLatin1String("connecting"))
+        client.onStateChanged(QAbstractSocket::ConnectingState);
+    else
+        client.onConnected();
+    QCOMPARE(client.isConnected(), connected);
 }
 
 void TestIWebSocketClient::framesReachTheProtocolThenTheModel()
@@ -101,7 +147,7 @@ void TestIWebSocketClient::waitingFramesGiveWayToNewerOfTheirEvent()
     connect(&client, &IWebSocketClient::websocketDisconnected, this,
             [&calls]() { calls << QStringLiteral("disconnected"); });
     const QStringList arriving = {
-        "42[\"meters\",{\"n\":1}]", "42[\"slows\",{\"n\":1}]", "0{\"sid\":\"a\"}",
+        "42[\"meters\",{\"n\":1}]", "42[\"slows\",{\"n\":1}]", "42[\"x\",{\"n\":1}]", "0{\"sid\":\"a\"}",
         "42[\"meters\",{\"n\":2}]", "42[{\"unnamed\":1}]",     "0{\"sid\":\"b\"}",
         "42[\"meters\",{\"n\":3}]", "42[{\"unnamed\":2}]",     "42[\"me\\\"ters\",{}]",
         "42[\"\",{}]"};
@@ -109,7 +155,8 @@ void TestIWebSocketClient::waitingFramesGiveWayToNewerOfTheirEvent()
         client.onMesssageReceived(frame);
     QVERIFY(calls.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!calls.isEmpty(), Patience);
-    QCOMPARE(calls, (QStringList{"42[\"slows\",{\"n\":1}]", "0{\"sid\":\"a\"}", "0{\"sid\":\"b\"}",
+    QCOMPARE(calls, (QStringList{"42[\"slows\",{\"n\":1}]", "42[\"x\",{\"n\":1}]", "0{\"sid\":\"a\"}",
+                                 "0{\"sid\":\"b\"}",
                                  "42[\"meters\",{\"n\":3}]", "42[\"\",{}]"}));
 
     calls.clear();
