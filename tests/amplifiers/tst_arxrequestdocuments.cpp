@@ -35,6 +35,8 @@ private slots:
     void backupStrategyRead();
     void standbyWrites_data();
     void standbyWrites();
+    void writeItems_data();
+    void writeItems();
     void replyValuesList_data();
     void replyValuesList();
     void replyTag_data();
@@ -181,6 +183,27 @@ void TestArxRequestDocuments::standbyWrites()
     QCOMPARE(ArxRequestDocument::forGroup(ArxRequestGroup(group)).toJson(QJsonDocument::Compact), json);
 }
 
+void TestArxRequestDocuments::writeItems_data()
+{
+    QTest::addColumn<QJsonObject>("item");
+    QTest::addColumn<QByteArray>("json");
+    const QString path = kLive + QStringLiteral("OutputProcess/Channels/Channel-1/Gain/Value");
+    QTest::newRow("bool") << ArxRequestDocument::boolWriteItem(path, true)
+                          << "{\"data\":{\"boolValue\":true,\"type\":\"BOOL\"},\"id\":\"" + path.toUtf8() + "\"}";
+    QTest::newRow("float") << ArxRequestDocument::floatWriteItem(path, 0.25)
+                           << "{\"data\":{\"floatValue\":0.25,\"type\":\"FLOAT\"},\"id\":\"" + path.toUtf8()
+            + "\"}";
+}
+
+// A WRITE item names its value's type and carries the value in the member
+// that type names.
+void TestArxRequestDocuments::writeItems()
+{
+    QFETCH(QJsonObject, item);
+    QFETCH(QByteArray, json);
+    QCOMPARE(QJsonDocument(item).toJson(QJsonDocument::Compact), json);
+}
+
 void TestArxRequestDocuments::replyValuesList_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -222,6 +245,8 @@ void TestArxRequestDocuments::replyTag_data()
     QTest::newRow("ours") << QByteArray("{\"clientId\":\"VRM-MatrixSelection\"}") << true << "MatrixSelection";
     QTest::newRow("prefix only") << QByteArray("{\"clientId\":\"VRM-\"}") << true << "";
     QTest::newRow("another client") << QByteArray("{\"clientId\":\"x8-panel\"}") << false << "";
+    QTest::newRow("prefix inside another id") << QByteArray("{\"clientId\":\"x8-VRM-MatrixSelection\"}") << false
+                                              << "";
     QTest::newRow("lower case prefix") << QByteArray("{\"clientId\":\"vrm-MatrixSelection\"}") << false << "";
     QTest::newRow("not a text") << QByteArray("{\"clientId\":7}") << false << "";
     QTest::newRow("missing") << QByteArray("{}") << false << "";
@@ -247,6 +272,7 @@ void TestArxRequestDocuments::valuesById()
         {"id":"/a","data":{"type":"BOOL","boolValue":false}},
         {"id":"/one","data":{"type":"BOOL","boolValue":1}},
         {"id":"/zero","data":{"type":"BOOL","boolValue":0}},
+        {"id":"/two","data":{"type":"BOOL","boolValue":2}},
         {"id":"/text","data":{"type":"BOOL","boolValue":"true"}},
         {"id":"/n","data":{"type":"INT","intValue":-1}},
         {"id":"/big","data":{"type":"INT","intValue":1e300}},
@@ -257,6 +283,7 @@ void TestArxRequestDocuments::valuesById()
     QCOMPARE(reply.boolValue(QStringLiteral("/a")), true);
     QCOMPARE(reply.boolValue(QStringLiteral("/one")), true);
     QCOMPARE(reply.boolValue(QStringLiteral("/zero")), false);
+    QCOMPARE(reply.boolValue(QStringLiteral("/two")), true); // any number but 0
     QCOMPARE(reply.boolValue(QStringLiteral("/text")), false);
     QCOMPARE(reply.intValue(QStringLiteral("/n")), -1);
     QCOMPARE(reply.intValue(QStringLiteral("/big")), std::numeric_limits<int>::max());
