@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int Patience = 10000;
+// How long a post may take as the repository is made, fixed here rather
+// than read back from it.
+constexpr int kTransferTimeoutMs = 5000;
 const QString kHost = QStringLiteral("127.0.0.1");
 const QString kOut = QStringLiteral("/Device/Audio/Presets/Live/OutputProcess/Channels/");
 
@@ -48,7 +51,9 @@ private slots:
     void noAddressNoPost();
     void farChannelsAreSurvived();
     void silentAmplifierNeverHasTwoPolls();
+    void postsEndAtTheTransferTimeout();
     void failedReplyIsReported();
+    void oversizedReplyIsCutOff();
 
 private:
     std::unique_ptr<SimulatedArxAmplifier> m_pAmplifier;
@@ -117,9 +122,15 @@ void TestArxRestApiRepository::pollsEveryFiveSeconds()
     const qint64 period = posts.at(2).atMs - posts.at(0).atMs;
     QVERIFY2(period >= ArxRestApiRepository::PollIntervalMs - 300, qPrintable(QString::number(period)));
     QCOMPARE(repository.pollCount(), 2);
+    QVERIFY(repository.isAnswering());
 
+    QSignalSpy answering(&repository, &ArxRestApiRepository::answeringChanged);
     repository.stopPolling();
     QVERIFY(!repository.isPolling());
+    // Stopped, it no longer vouches for the amplifier.
+    QVERIFY(!repository.isAnswering());
+    QCOMPARE(answering.size(), 1);
+    QCOMPARE(answering.first().first().toBool(), false);
     posted.clear();
     QVERIFY(!posted.wait(ArxRestApiRepository::PollIntervalMs + 500));
 }
@@ -182,10 +193,43 @@ void TestArxRestApiRepository::silentAmplifierNeverHasTwoPolls()
     QCOMPARE(repository.outstandingCount(), 0);
     QCOMPARE(m_pAmplifier->postCount(), 2);
 
+    // Replies that never came say nothing of an answering amplifier.
+    QVERIFY(!repository.isAnswering());
+
     // Once they ended, the next round goes out.
     repository.onPollLoopTimeout();
     QTRY_COMPARE_WITH_TIMEOUT(m_pAmplifier->postCount(), 4, Patience);
     QCOMPARE(repository.pollCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 4, Patience);
+
+    // One read still out is enough to hold the round back.
+    repository.readInputMatrix();
+    QTRY_COMPARE_WITH_TIMEOUT(m_pAmplifier->postCount(), 5, Patience);
+    QCOMPARE(repository.outstandingCount(), 1);
+    repository.onPollLoopTimeout();
+    QCOMPARE(repository.pollCount(), 2);
+    QCOMPARE(repository.outstandingCount(), 1);
+    repository.stopPolling();
+}
+
+// The tests above shorten the time-out; a repository as made gives each
+// post 5 s before it is given up as an error.
+void TestArxRestApiRepository::postsEndAtTheTransferTimeout()
+{
+    ArxRestApiRepository repository;
+    repository.setArxIp(kHost);
+    QSignalSpy failed(&repository, &ArxRestApiRepository::arxRestReplyError);
+    m_pAmplifier->setRestMode(SimulatedArxAmplifier::RestMode::Silent);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^REST API Error Response: "));
+    repository.readInputMatrix();
+    QTRY_COMPARE_WITH_TIMEOUT(m_pAmplifier->postCount(), 1, Patience);
+    const qint64 postedAt = m_pAmplifier->posts().first().atMs;
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kTransferTimeoutMs + Patience);
+    const qint64 waited = m_pAmplifier->elapsedMs() - postedAt;
+    QVERIFY2(waited >= kTransferTimeoutMs - 300, qPrintable(QString::number(waited)));
+    QCOMPARE(failed.first().at(1).value<QNetworkReply::NetworkError>(),
+             QNetworkReply::OperationCanceledError);
+    QCOMPARE(repository.outstandingCount(), 0);
     repository.stopPolling();
 }
 
@@ -202,6 +246,28 @@ void TestArxRestApiRepository::failedReplyIsReported()
     QVERIFY(!failed.first().at(0).toString().isEmpty());
     QCOMPARE(failed.first().at(1).value<QNetworkReply::NetworkError>(),
              QNetworkReply::InternalServerError);
+    QCOMPARE(announced.size(), 0);
+    QCOMPARE(repository.outstandingCount(), 0);
+    // An error status is still the amplifier's answer.
+    QVERIFY(repository.isAnswering());
+    repository.stopPolling();
+}
+
+// A reply beyond MaxReplyBytes is no amplifier's answer: it is broken off
+// and reported as a failed reply, never read whole.
+void TestArxRestApiRepository::oversizedReplyIsCutOff()
+{
+    ArxRestApiRepository repository;
+    repository.setArxIp(kHost);
+    QSignalSpy failed(&repository, &ArxRestApiRepository::arxRestReplyError);
+    QSignalSpy announced(&repository, &ArxRestApiRepository::arxRestPostSuccess);
+    m_pAmplifier->setRestMode(SimulatedArxAmplifier::RestMode::HugeBody);
+    QTest::ignoreMessage(QtWarningMsg, "ARX REST reply larger than 1048576 bytes");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^REST API Error Response: "));
+    repository.readOutputChannels();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, Patience);
+    QCOMPARE(failed.first().at(1).value<QNetworkReply::NetworkError>(),
+             QNetworkReply::OperationCanceledError);
     QCOMPARE(announced.size(), 0);
     QCOMPARE(repository.outstandingCount(), 0);
     repository.stopPolling();

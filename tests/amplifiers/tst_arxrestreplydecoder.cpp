@@ -163,6 +163,7 @@ void TestArxRestReplyDecoder::percents_data()
     QTest::newRow("0.5") << 0.5 << 90;
     QTest::newRow("0.25") << 0.25 << 80;
     QTest::newRow("0.002") << 0.002 << 10;
+    QTest::newRow("0.1, toward zero") << 0.1 << 66;
     QTest::newRow("0.001") << 0.001 << 0;
     QTest::newRow("2^-10 is the bottom") << 1.0 / 1024.0 << 0;
     QTest::newRow("below the bottom") << 0.0001 << 0;
@@ -207,6 +208,10 @@ void TestArxRestReplyDecoder::singleItems_data()
     QTest::newRow("mute a text") << reply(mute(0, "\"yes\"")) << true << QList<double>{} << QList<int>{}
                                  << QList<bool>{false} << QList<int>{}
                                  << "Response JSON boolValue is not a bool: " + QString::fromUtf8(reply(mute(0, "\"yes\"")));
+    QTest::newRow("gain outside the outputs stores nothing")
+        << reply(QStringLiteral(R"({"id":"/Device/Audio/Presets/Live/InputProcess/Channels/Channel-1/Gain/Value",)"
+                                R"("data":{"type":"FLOAT","floatValue":0.5}})"))
+        << true << QList<double>{} << QList<int>{} << QList<bool>{} << QList<int>{} << QString();
     QTest::newRow("input mute alone stores nothing")
         << reply(inMute(1, "true")) << true << QList<double>{} << QList<int>{} << QList<bool>{} << QList<int>{}
         << QString();
@@ -238,6 +243,8 @@ void TestArxRestReplyDecoder::singleItems()
 // gains and matrix mutes pass by. Lists grow to the highest channel named.
 void TestArxRestReplyDecoder::listReply()
 {
+    // Matrix mutes are passed over quietly, not taken for input mutes.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     const QString matrixMute = QStringLiteral(
         R"({"id":"/Device/Audio/Presets/Live/InputMatrix/Channels/Channel-0/Mute-1/Value","data":{"boolValue":true}})");
     const QByteArray body = reply(gain(0, "1") + "," + gain(1, "0.5", "/PeakLimiter") + "," + gain(1, "0.25")
