@@ -87,6 +87,9 @@ public:
     IRestAPIClient *restClient() const { return m_pRestClient; }
     // Requests accepted and not yet delivered.
     int pendingRequestCount() const { return int(m_requests.size()); }
+    // Test seam: the timer that looks for both kinds of readings while a
+    // status request waits for them.
+    const QTimer *meterCheckTimer() const { return &m_meterCheck; }
 
     // {"clientId": "VRM-" + tag, "payload": {"type": "ACTION", "action":
     //  {"type": action, "values": values}}}

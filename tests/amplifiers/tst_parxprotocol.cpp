@@ -316,7 +316,8 @@ void TestPARXProtocol::metersWithoutSlowsWaitThenFail()
     auto pDelivery = std::make_shared<Delivery>();
     send(PARXProtocol::StatusCommandId, pDelivery);
     QTRY_COMPARE_WITH_TIMEOUT(posts().size(), 4, Patience);
-    QTRY_COMPARE_WITH_TIMEOUT(pDelivery->count, 1, PARXProtocol::MeterWaitMs + Patience);
+    // Loosely bounded on both sides, by the wait as the operator knows it.
+    QTRY_COMPARE_WITH_TIMEOUT(pDelivery->count, 1, kMeterWaitMs + Patience);
     QCOMPARE(pDelivery->error, QStringLiteral("Waiting for meter Data"));
     const qint64 waited = pDelivery->atMs - posts().last().atMs;
     QVERIFY2(waited >= kMeterWaitMs - 100, qPrintable(QString::number(waited)));
@@ -331,10 +332,17 @@ void TestPARXProtocol::readingsDuringTheWaitComplete()
     send(PARXProtocol::StatusCommandId, pDelivery);
     QTRY_COMPARE_WITH_TIMEOUT(posts().size(), 4, Patience);
     QCOMPARE(pDelivery->count, 0);
+    // While it waits, the readings are looked for every 100 ms.
+    const QTimer *pCheck = m_pProtocol->meterCheckTimer();
+    QVERIFY(pCheck->isActive());
+    QCOMPARE(pCheck->interval(), 100);
+    QVERIFY(!pCheck->isSingleShot());
     m_pAmplifier->pushText(m_pAmplifier->slowsFrame());
     QTRY_COMPARE_WITH_TIMEOUT(pDelivery->count, 1, Patience);
     QCOMPARE(pDelivery->error, QString());
     QCOMPARE(m_pProtocol->deviceStatus().mains, 1);
+    // Nothing waits any more: the looking stops.
+    QTRY_VERIFY_WITH_TIMEOUT(!pCheck->isActive(), Patience);
 }
 
 // A second status request while the first runs: each gets its one
@@ -470,6 +478,15 @@ void TestPARXProtocol::failuresAreDeliveredOnce()
 void TestPARXProtocol::standbyCycle()
 {
     const QString standby = kLive + QStringLiteral("Generals/Standby/Value");
+    // A status record from before, which the cycle must leave as it is.
+    feedReadings();
+    auto pStatus = std::make_shared<Delivery>();
+    send(PARXProtocol::StatusCommandId, pStatus);
+    QTRY_COMPARE_WITH_TIMEOUT(pStatus->count, 1, Patience);
+    QCOMPARE(pStatus->error, QString());
+    QCOMPARE(m_pProtocol->deviceStatus().channels.size(), 4);
+    m_firstPost = m_pAmplifier->postCount();
+
     auto pDelivery = std::make_shared<Delivery>();
     const QPointer<TText> pText = send(PARXProtocol::StandbyCycleCommandId, pDelivery);
     QTRY_COMPARE_WITH_TIMEOUT(posts().size(), 1, Patience);
@@ -496,7 +513,8 @@ void TestPARXProtocol::standbyCycle()
     QVERIFY(!m_pAmplifier->storedValue(standby).value("boolValue").toBool());
     QTRY_VERIFY_WITH_TIMEOUT(pText.isNull(), Patience);
     // A standby cycle leaves the status record alone.
-    QCOMPARE(m_pProtocol->deviceStatus().channels.size(), 0);
+    QCOMPARE(m_pProtocol->deviceStatus().channels.size(), 4);
+    QCOMPARE(m_pProtocol->deviceStatus().entries.size(), 4);
 }
 
 void TestPARXProtocol::refusedStandbyWrites_data()
@@ -657,6 +675,13 @@ void TestPARXProtocol::feedStateAndReconnect()
     QTRY_VERIFY_WITH_TIMEOUT(!m_pProtocol->readings().readingsMissing(), Patience);
     QVERIFY(m_pProtocol->readings().slowsReceived());
     QVERIFY(!m_pProtocol->readings().metersReceived());
+
+    // The next disconnection forgets the error text as well.
+    m_pClient->onErrorOccurred(QAbstractSocket::RemoteHostClosedError);
+    QVERIFY(!m_pProtocol->readings().lastError().isEmpty());
+    m_pAmplifier->closeFeeds();
+    QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 2, Patience);
+    QVERIFY(m_pProtocol->readings().lastError().isEmpty());
 }
 
 VR_TEST_MAIN(TestPARXProtocol)
