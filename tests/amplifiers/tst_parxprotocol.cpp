@@ -331,10 +331,11 @@ void TestPARXProtocol::readingsDuringTheWaitComplete()
     auto pDelivery = std::make_shared<Delivery>();
     send(PARXProtocol::StatusCommandId, pDelivery);
     QTRY_COMPARE_WITH_TIMEOUT(posts().size(), 4, Patience);
-    QCOMPARE(pDelivery->count, 0);
-    // While it waits, the readings are looked for every 100 ms.
+    // While it waits, the readings are looked for every 100 ms. The wait
+    // begins once the last post's reply is in, after the amplifier saw it.
     const QTimer *pCheck = m_pProtocol->meterCheckTimer();
-    QVERIFY(pCheck->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(pCheck->isActive(), Patience);
+    QCOMPARE(pDelivery->count, 0);
     QCOMPARE(pCheck->interval(), 100);
     QVERIFY(!pCheck->isSingleShot());
     m_pAmplifier->pushText(m_pAmplifier->slowsFrame());
