@@ -52,8 +52,8 @@ private slots:
     void farChannelsAreSurvived();
     void silentAmplifierNeverHasTwoPolls();
     void postsEndAtTheTransferTimeout();
+    void failedReplyIsReported_data();
     void failedReplyIsReported();
-    void oversizedReplyIsCutOff();
 
 private:
     std::unique_ptr<SimulatedArxAmplifier> m_pAmplifier;
@@ -233,43 +233,41 @@ void TestArxRestApiRepository::postsEndAtTheTransferTimeout()
     repository.stopPolling();
 }
 
+void TestArxRestApiRepository::failedReplyIsReported_data()
+{
+    QTest::addColumn<SimulatedArxAmplifier::RestMode>("mode");
+    QTest::addColumn<QNetworkReply::NetworkError>("error");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("error status") << SimulatedArxAmplifier::RestMode::ServerError
+                                  << QNetworkReply::InternalServerError << QString();
+    // A reply beyond MaxReplyBytes is no amplifier's answer: it is broken
+    // off and reported as a failed reply, never read whole.
+    QTest::newRow("reply over 1 MiB") << SimulatedArxAmplifier::RestMode::HugeBody
+                                      << QNetworkReply::OperationCanceledError
+                                      << QStringLiteral("ARX REST reply larger than 1048576 bytes");
+}
+
 void TestArxRestApiRepository::failedReplyIsReported()
 {
+    QFETCH(SimulatedArxAmplifier::RestMode, mode);
+    QFETCH(QNetworkReply::NetworkError, error);
+    QFETCH(QString, warning);
     ArxRestApiRepository repository;
     repository.setArxIp(kHost);
     QSignalSpy failed(&repository, &ArxRestApiRepository::arxRestReplyError);
     QSignalSpy announced(&repository, &ArxRestApiRepository::arxRestPostSuccess);
-    m_pAmplifier->setRestMode(SimulatedArxAmplifier::RestMode::ServerError);
+    m_pAmplifier->setRestMode(mode);
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^REST API Error Response: "));
     repository.readInputMatrix();
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, Patience);
     QVERIFY(!failed.first().at(0).toString().isEmpty());
-    QCOMPARE(failed.first().at(1).value<QNetworkReply::NetworkError>(),
-             QNetworkReply::InternalServerError);
+    QCOMPARE(failed.first().at(1).value<QNetworkReply::NetworkError>(), error);
     QCOMPARE(announced.size(), 0);
     QCOMPARE(repository.outstandingCount(), 0);
-    // An error status is still the amplifier's answer.
+    // A status line, a refusal's included, is still the amplifier's answer.
     QVERIFY(repository.isAnswering());
-    repository.stopPolling();
-}
-
-// A reply beyond MaxReplyBytes is no amplifier's answer: it is broken off
-// and reported as a failed reply, never read whole.
-void TestArxRestApiRepository::oversizedReplyIsCutOff()
-{
-    ArxRestApiRepository repository;
-    repository.setArxIp(kHost);
-    QSignalSpy failed(&repository, &ArxRestApiRepository::arxRestReplyError);
-    QSignalSpy announced(&repository, &ArxRestApiRepository::arxRestPostSuccess);
-    m_pAmplifier->setRestMode(SimulatedArxAmplifier::RestMode::HugeBody);
-    QTest::ignoreMessage(QtWarningMsg, "ARX REST reply larger than 1048576 bytes");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^REST API Error Response: "));
-    repository.readOutputChannels();
-    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, Patience);
-    QCOMPARE(failed.first().at(1).value<QNetworkReply::NetworkError>(),
-             QNetworkReply::OperationCanceledError);
-    QCOMPARE(announced.size(), 0);
-    QCOMPARE(repository.outstandingCount(), 0);
     repository.stopPolling();
 }
 
