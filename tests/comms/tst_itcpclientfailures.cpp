@@ -283,6 +283,9 @@ void TestITcpClientFailures::timers()
     QVERIFY(pSilence->isActive());
     QVERIFY(pTick->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(device.commandCount("SUB"), 1, Patience);
+    // Connected once the device's answer is in, which comes after the
+    // device has seen the command.
+    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), Patience);
 
     // A request the device leaves unanswered: the reply timer runs with
     // the protocol's time-out, and the attempts lie that far apart.
