@@ -1,5 +1,6 @@
 #include "VrTest.h"
 
+#include "FakeProtocolHost.h"
 #include "NodeProperties.h"
 #include "SimulatedVentraArray.h"
 #include "amplifiers/PVentraProtocol.h"
@@ -147,7 +148,7 @@ private slots:
     void tableSearch_data();
     void tableSearch();
     void versionReplyUnderItsShortPrefix();
-    void nullModelKeepsTheModel();
+    void nullModelKeepsTheHost();
 
     void againstTheArray_data();
     void againstTheArray();
@@ -429,17 +430,15 @@ void TestPVentraProtocol::versionReplyUnderItsShortPrefix()
     QCOMPARE(protocol.pendingCount(), 0);
 }
 
-// The chassis may hand over a null model; the one set before stays. The
-// protocol never looks into the model, so any address stands for one.
-void TestPVentraProtocol::nullModelKeepsTheModel()
+// The chassis may hand over a null model: the protocol keeps the host it
+// has, through which its refusals reach the operator.
+void TestPVentraProtocol::nullModelKeepsTheHost()
 {
     PVentraProtocol protocol;
-    int standIn = 0;
-    auto *pModel = reinterpret_cast<MModel *>(&standIn);
-    protocol.setModel(pModel);
-    QCOMPARE(protocol.model(), pModel);
+    FakeProtocolHost host;
+    protocol.setHost(&host);
     protocol.setModel(nullptr);
-    QCOMPARE(protocol.model(), pModel);
+    QCOMPARE(protocol.host(), &host);
 }
 
 void TestPVentraProtocol::againstTheArray_data()
