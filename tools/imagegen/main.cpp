@@ -233,6 +233,63 @@ void drawVrmLogo(QPainter &p, const Skin &skin)
     p.drawText(QRectF(52, 0, 148, 48), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("VRM"));
 }
 
+// Contrast as the accessibility guidelines count it, from the relative
+// luminances of the two colours.
+double luminance(const QColor &colour)
+{
+    const auto linear = [](qreal v) { return v <= 0.04045 ? v / 12.92 : qPow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+        + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The ink of the muted speaker: white or the dark text colour. A checked
+// button is filled with the accent, so the ink must read on the accent; a
+// button with a picture alone lies on a skin's canvas, where either the
+// accent disc or the ink must stand out. Of the two inks, the one whose
+// worst case reads better.
+QColor muteInk(const QColor &accent, const QList<Skin> &skins)
+{
+    QColor best;
+    double bestWorst = -1.0;
+    for (const QColor &ink : {QColor(0xFF, 0xFF, 0xFF), QColor(0x23, 0x1F, 0x20)}) {
+        double worst = contrast(ink, accent);
+        for (const Skin &skin : skins)
+            worst = qMin(worst, qMax(contrast(accent, skin.knockout), contrast(ink, skin.knockout)));
+        if (worst > bestWorst) {
+            bestWorst = worst;
+            best = ink;
+        }
+    }
+    return best;
+}
+
+// The muted speaker: a disc in the accent with the speaker and its cross
+// drawn on it in the ink. On its own disc the glyph reads the same on the
+// accent fill of a checked button and on the canvas behind a button with
+// a picture alone.
+void drawMutedBadge(QPainter &p, const QColor &accent, const QColor &ink)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawEllipse(QPointF(24, 24), 22, 22);
+    p.save();
+    p.translate(24, 24);
+    p.scale(0.7, 0.7);
+    p.translate(-23.5, -24);
+    drawSpeaker(p, ink);
+    p.setPen(roundPen(ink, 5.0));
+    p.drawLine(QPointF(30, 18), QPointF(41, 30));
+    p.drawLine(QPointF(41, 18), QPointF(30, 30));
+    p.restore();
+}
+
 bool writeSkin(ImageWriter &writer, const Skin &skin)
 {
     const QString folder = QStringLiteral("images/skins/%1/").arg(skin.name);
@@ -270,7 +327,7 @@ bool writeSkin(ImageWriter &writer, const Skin &skin)
     return ok;
 }
 
-bool writeAccent(ImageWriter &writer, const Accent &accent)
+bool writeAccent(ImageWriter &writer, const Accent &accent, const QList<Skin> &skins)
 {
     const QString folder = QStringLiteral("images/skins/Accent/%1/").arg(accent.name);
     const QSize icon(iconSize, iconSize);
@@ -279,10 +336,8 @@ bool writeAccent(ImageWriter &writer, const Accent &accent)
     ok &= writer.write(folder + QStringLiteral("arrow_down.png"), icon, [&](QPainter &p) {
         drawChevron(p, c, QPolygonF({QPointF(11, 18), QPointF(24, 31), QPointF(37, 18)}));
     });
-    ok &= writer.write(folder + QStringLiteral("mute_on.png"), icon, [&](QPainter &p) {
-        drawSpeaker(p, c);
-        drawCross(p, c);
-    });
+    ok &= writer.write(folder + QStringLiteral("mute_on.png"), icon,
+                       [&](QPainter &p) { drawMutedBadge(p, c, muteInk(c, skins)); });
     return ok;
 }
 
@@ -826,7 +881,7 @@ int main(int argc, char **argv)
     for (const Skin &skin : skins)
         ok &= writeSkin(writer, skin);
     for (const Accent &accent : accents)
-        ok &= writeAccent(writer, accent);
+        ok &= writeAccent(writer, accent, skins);
     ok &= writeCommon(writer);
     ok &= writeDeviceStatus(writer);
     ok &= writeMeters(writer);
