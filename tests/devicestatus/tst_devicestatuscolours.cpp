@@ -1,6 +1,8 @@
 #include "VrTest.h"
 
+#include "Contrast.h"
 #include "InterfaceQml.h"
+#include "devicestatus/DeviceNetworkState.h"
 #include "devicestatus/DeviceStatusDeviceListModel.h"
 #include "devicestatus/DeviceStatusInterfaceObject.h"
 #include "devicestatus/DeviceStatusProxyListModel.h"
@@ -14,31 +16,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <cmath>
 #include <memory>
 
 namespace {
-
-// Contrast as the accessibility guidelines count it: relative luminances
-// of the two colours, (lighter + 0.05) / (darker + 0.05).
-double linear(int channel)
-{
-    const double v = channel / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor &colour)
-{
-    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green())
-        + 0.0722 * linear(colour.blue());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
 
 // Every item of the name below the item, in tree order (delegates are
 // items of their view, not QObject children).
@@ -149,10 +129,11 @@ struct Sample
 
 } // namespace
 
-// The two states that name no fault, only a device out of reach ("Restart
-// Required", "Device Unreachable"), stand out from what lies behind them
-// in every skin and accent: in a row's state bar, in the pie of its kind
-// and in the pie's legend.
+// The dashboard's state colours as drawn, in both skins: each state word
+// reads on its row, and the two states that name no fault, only a device
+// out of reach ("Restart Required", "Device Unreachable"), stand out from
+// what lies behind them in every accent: in a row's state bar, in the pie
+// of its kind and in the pie's legend.
 class TestDeviceStatusColours : public QObject
 {
     Q_OBJECT
@@ -160,6 +141,8 @@ class TestDeviceStatusColours : public QObject
 private slots:
     void unreachableStatesStandOut_data();
     void unreachableStatesStandOut();
+    void stateWordsRead_data();
+    void stateWordsRead();
 };
 
 void TestDeviceStatusColours::unreachableStatesStandOut_data()
@@ -227,7 +210,7 @@ void TestDeviceStatusColours::unreachableStatesStandOut()
 
     QStringList faint;
     for (const Sample &sample : std::as_const(samples)) {
-        const double ratio = contrast(sample.colour, sample.background);
+        const double ratio = Contrast::ratio(sample.colour, sample.background);
         const QString text = QStringLiteral("%1: %2 on %3 is %4:1")
                                  .arg(sample.where, sample.colour.name(), sample.background.name())
                                  .arg(ratio, 0, 'f', 2);
@@ -237,6 +220,61 @@ void TestDeviceStatusColours::unreachableStatesStandOut()
             faint.append(text);
     }
     QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String("; "))));
+}
+
+void TestDeviceStatusColours::stateWordsRead_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<int>("state");
+    for (const char *skin : {"Light", "Dark"}) {
+        for (int state = DeviceNetworkState::Connecting; state <= DeviceNetworkState::Connected; ++state) {
+            QTest::addRow("%s, %s", skin, qPrintable(DeviceNetworkState::name(state)))
+                << QString::fromLatin1(skin) << state;
+        }
+    }
+}
+
+// Every state word of a device row reads on its row (4.5:1, as text must),
+// while the bar beside it keeps the state's own colour, as the pie and its
+// legend do.
+void TestDeviceStatusColours::stateWordsRead()
+{
+    QFETCH(QString, skin);
+    QFETCH(int, state);
+
+    SkinnedDashboard dashboard(skin, QStringLiteral("Blue"));
+    dashboard.add(QStringLiteral("Ventra"), QStringLiteral("Array"), state);
+    QVERIFY2(dashboard.show(), qPrintable(dashboard.errors));
+    QQuickItem *pRow = dashboard.item(QStringLiteral("deviceRow"));
+    QVERIFY(pRow);
+    QQuickItem *pWord = dashboard.item(QStringLiteral("deviceState"), pRow);
+    QVERIFY(pWord);
+    QTRY_COMPARE(pWord->property("text").toString(), DeviceNetworkState::name(state));
+    const QImage frame = dashboard.window.grabWindow();
+    QVERIFY(!frame.isNull());
+
+    // The row beside the word, between it and the reboot button.
+    const qreal em = dashboard.pView->property("fontSize").toReal();
+    const QColor row = SkinnedDashboard::pixel(frame, pWord, QPointF(pWord->width() + em * 0.5,
+                                                                     pWord->height() / 2));
+    const QRect area = pWord->mapRectToScene(QRectF(0, 0, pWord->width(), pWord->height())).toAlignedRect();
+    const QColor word = Contrast::strongest(frame, area, row);
+    const double ratio = Contrast::ratio(word, row);
+    const QString text = QStringLiteral("\"%1\" in %2 on %3 is %4:1")
+                             .arg(DeviceNetworkState::name(state), word.name(), row.name())
+                             .arg(ratio, 0, 'f', 2);
+    if (qEnvironmentVariableIsSet("VR_SHOW_CONTRAST"))
+        qInfo().noquote() << text;
+    QVERIFY2(ratio >= 4.5, qPrintable(text));
+
+    // The bar still shows the state's colour as the skin draws it.
+    QVariant shown;
+    QVERIFY(QMetaObject::invokeMethod(dashboard.pInterface.get(), "stateColor", Q_RETURN_ARG(QVariant, shown),
+                                      Q_ARG(QVariant, DeviceNetworkState::color(state))));
+    QQuickItem *pBar = dashboard.item(QStringLiteral("stateBar"), pRow);
+    QVERIFY(pBar);
+    QCOMPARE(SkinnedDashboard::pixel(frame, pBar, QPointF(pBar->width() / 2, pBar->height() / 2)).name(),
+             shown.value<QColor>().name());
 }
 
 VR_TEST_MAIN(TestDeviceStatusColours)

@@ -220,14 +220,17 @@ void TestDQmlDeviceStatusDialog::silentAndZeroModuleDevicesComplete()
     QVERIFY(shownRows(rig).contains(QStringLiteral("Empty|Unknown Status")));
     QVERIFY(shownRows(rig).contains(QStringLiteral("Garbled|Unknown Status")));
     // The light grey of an unreachable device would vanish on a light skin:
-    // its state is written in the text colour, the others in their own.
+    // its state is written in the text colour, the others in a shade of
+    // their own hue (how far it is deepened is the colours test's matter).
     const QColor textColour = rig.pInterface->property("textColor").value<QColor>();
     QCOMPARE(rig.find(QStringLiteral("deviceState"), rowOf(rig, QStringLiteral("Silent")))
                  ->property("color").value<QColor>(),
              textColour);
-    QCOMPARE(rig.find(QStringLiteral("deviceState"), rowOf(rig, QStringLiteral("Empty")))
-                 ->property("color").value<QColor>(),
-             QColor(QStringLiteral("#7975a9")));
+    const QColor unknown = rig.find(QStringLiteral("deviceState"), rowOf(rig, QStringLiteral("Empty")))
+                               ->property("color").value<QColor>();
+    QVERIFY2(unknown != textColour, qPrintable(unknown.name()));
+    QVERIFY2(qAbs(unknown.hslHueF() - QColor(QStringLiteral("#7975a9")).hslHueF()) < 10.0 / 360,
+             qPrintable(unknown.name()));
     QCOMPARE(completed.count(), 1);
     QVERIFY(kLastUpdated.match(rig.dialog.lastUpdatedTime()).hasMatch());
 }

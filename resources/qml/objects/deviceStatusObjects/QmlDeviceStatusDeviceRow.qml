@@ -27,8 +27,34 @@ Rectangle {
     property color lineColor: "gray"
     readonly property int featureCount: features.count
 
+    // The row as it shows over the canvas.
+    readonly property color shownRowColor: Qt.tint(intrf.canvasColor, rowColor)
+
     signal toggled()
     signal rebootAsked(var device, string title)
+
+    // Contrast as the accessibility guidelines count it.
+    function luminance(colour) {
+        function linear(v) { return v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+        return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b)
+    }
+    function contrast(a, b) {
+        var la = luminance(a)
+        var lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+    // The colour mixed with the text colour, a tenth at a time, until a
+    // word in it reads on the background (4.5:1, with a little to spare
+    // for the pixels' rounding).
+    function readable(colour, background) {
+        var ink = intrf.textColor
+        for (var step = 0; step < 10; ++step) {
+            var mixed = Qt.tint(colour, Qt.rgba(ink.r, ink.g, ink.b, step / 10))
+            if (contrast(mixed, background) >= 4.6)
+                return mixed
+        }
+        return ink
+    }
 
     height: top.height + (isExpanded ? detail.height : 0)
     color: rowColor
@@ -114,9 +140,10 @@ Rectangle {
             text: row.networkState
             // The light state colours ("Restart Required", "Device
             // Unreachable") would vanish on a light skin: those use the text
-            // colour.
-            color: Qt.colorEqual(row.networkStatusColor, "#eaeaea") ? intrf.textColor
-                                                                     : row.networkStatusColor
+            // colour. The others keep their hue, deepened toward the text
+            // colour as far as the row needs to read them.
+            color: Qt.colorEqual(row.networkStatusColor, "#eaeaea")
+                   ? intrf.textColor : row.readable(row.networkStatusColor, row.shownRowColor)
             font.family: "Helvetica"
             font.bold: true
             font.pixelSize: row.fontSize
