@@ -770,6 +770,11 @@ void drawMusicPlayer(QPainter &p)
 {
     const QColor body(0x37, 0x47, 0x4F);
     p.setPen(Qt::NoPen);
+    // A thin light rim: the dark body alone all but vanishes on the Dark
+    // skin's canvas, the rim alone on the Light one's; together the outline
+    // shows on both.
+    p.setBrush(QColor(0xEC, 0xEF, 0xF1));
+    p.drawRoundedRect(QRectF(22, 4, 52, 88), 11, 11);
     p.setBrush(body);
     p.drawRoundedRect(QRectF(24, 6, 48, 84), 9, 9);
     p.setBrush(QColor(0x80, 0xCB, 0xC4));   // display
