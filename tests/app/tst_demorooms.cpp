@@ -10,6 +10,11 @@
 #include "roomcombine/WComboSelection.h"
 #include "roomcombine/WRoomSelection.h"
 
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // The named control of the demo's "Rooms" scene.
@@ -30,6 +35,39 @@ CControl *roomsControl(CComposite *pScenes, const QString &name)
     return nullptr;
 }
 
+// Every visible line of text whose item's middle lies in the area, from
+// top to bottom, without its rich-text tags: what the operator reads there.
+QStringList textsIn(QQuickItem *pBelow, const QRectF &area)
+{
+    QList<QPair<qreal, QString>> found;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *pItem) {
+        if (!pItem->isVisible())
+            return;
+        if (pItem->inherits("QQuickText")) {
+            const QPointF middle = pItem->mapToScene(QPointF(pItem->width() / 2, pItem->height() / 2));
+            QString text = pItem->property("text").toString();
+            text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+            if (area.contains(middle)) {
+                const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                for (int i = 0; i < lines.size(); ++i) {
+                    if (!lines.at(i).trimmed().isEmpty())
+                        found.append({middle.y() + i * 0.01, lines.at(i).trimmed()});
+                }
+            }
+        }
+        const QList<QQuickItem *> children = pItem->childItems();
+        for (QQuickItem *pChild : children)
+            walk(pChild);
+    };
+    walk(pBelow);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList texts;
+    for (const auto &entry : std::as_const(found))
+        texts.append(entry.second);
+    return texts;
+}
+
 } // namespace
 
 // The demo project's floor plan, as the program loads it from its built-in
@@ -41,6 +79,8 @@ class TestDemoRooms : public QObject
 
 private slots:
     void floorPlanIsBoundToTheRooms();
+    void eachRoomReadsItsJoinedRooms_data();
+    void eachRoomReadsItsJoinedRooms();
 };
 
 void TestDemoRooms::floorPlanIsBoundToTheRooms()
@@ -77,6 +117,53 @@ void TestDemoRooms::floorPlanIsBoundToTheRooms()
     QVERIFY(pSelector);
     QCOMPARE(pSelector->node(), pGroup);
     QCOMPARE(pSelector->comboColors(), (QStringList{"crimson", "orange"}));
+}
+
+void TestDemoRooms::eachRoomReadsItsJoinedRooms_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("readings");
+    QTest::newRow("none joined") << QString()
+                                 << QStringList{"North", "East", "South", "West"};
+    QTest::newRow("North and East joined")
+        << QStringLiteral("GRC 1,[1,2]\r")
+        << QStringList{"North|East", "East|North", "South", "West"};
+    QTest::newRow("all joined")
+        << QStringLiteral("GRC 1,[1,2,3,4]\r")
+        << QStringList{"North|East|South|West", "East|North|South|West", "South|North|East|West",
+                       "West|North|East|South"};
+}
+
+// Inside each room the operator reads its name, then the names of the
+// rooms joined to it; nothing more, so a room joined to none reads its
+// name alone.
+void TestDemoRooms::eachRoomReadsItsJoinedRooms()
+{
+    QFETCH(QString, state);
+    QFETCH(QStringList, readings);
+
+    ModelFixture f;
+    f.model->loadProject(MModel::projectFilePath());
+    QVERIFY(f.model->followLink(QStringLiteral("..\\Rooms\\Rooms")));
+    const QStringList names = {"North", "East", "South", "West"};
+    QList<WRoomSelection *> rooms;
+    for (const QString &name : names) {
+        CControl *pControl = roomsControl(f.model->scenes(), name + QStringLiteral(" Room"));
+        QVERIFY(pControl);
+        rooms.append(qobject_cast<WRoomSelection *>(pControl->widgetByType(QStringLiteral("roomselector"))));
+        QVERIFY(rooms.last() && rooms.last()->item());
+    }
+    if (!state.isEmpty()) {
+        auto *pGroup = qobject_cast<HRCGroup *>(rooms.first()->node()->parentNode());
+        QVERIFY(pGroup);
+        pGroup->handleQueryResponse(state);
+    }
+
+    for (int i = 0; i < rooms.size(); ++i) {
+        QQuickItem *pRoom = rooms.at(i)->item();
+        const QRectF area = pRoom->mapRectToScene(QRectF(0, 0, pRoom->width(), pRoom->height()));
+        QTRY_COMPARE(textsIn(&f.viewItem, area).join(QLatin1Char('|')), readings.at(i));
+    }
 }
 
 VR_TEST_MAIN(TestDemoRooms)
