@@ -80,16 +80,17 @@ HArxProxyChoice::Decision HArxProxyChoice::decide(const HChassis &chassis)
 void HArxProxyChoice::forgetUnlessDesignHasArx(HChassis &chassis)
 {
     // Asking the tree rather than the stored "isDesignHasArx" mark keeps a
-    // processor that goes online before the amplifier from erasing the PC
-    // address the amplifier is about to read.
+    // processor that goes online before the amplifier from overwriting the
+    // decision the amplifier is about to store.
     if (designHasArx(chassis))
         return;
     qDebug() << "No ARX Chassis, so no Condition set.";
     qDebug().noquote() << "Settings namespace: " + ProxySettings::application();
+    // Only the description follows the design. The PC address and its flag
+    // are the operator's: a design without amplifier must not erase them,
+    // or the next design with one falls back to its own address.
     QSettings settings(ProxySettings::organisation(), ProxySettings::application());
     settings.setValue(ProxySettings::isDesignHasArxKey(), false);
-    settings.setValue(ProxySettings::isArxIpSetKey(), false);
-    settings.setValue(ProxySettings::arxIpKey(), QString());
     settings.setValue(ProxySettings::proxyTypeKey(), kindText(Kind::Rtc));
     settings.setValue(ProxySettings::proxyInfoKey(), QStringLiteral("This design does not use ARX."));
 }

@@ -27,9 +27,10 @@ public:
     // decision.
     static Decision decide(const HChassis &chassis);
 
-    // For a chassis that is not an ARX amplifier: clears the stored proxy
-    // state, unless the design the chassis belongs to holds an ARX
-    // amplifier whose choice must not be undone.
+    // For a chassis that is not an ARX amplifier: the stored proxy
+    // description says the design uses no ARX, unless the design the
+    // chassis belongs to holds an ARX amplifier whose choice must not be
+    // undone. The stored PC address and its flag are left as they are.
     static void forgetUnlessDesignHasArx(HChassis &chassis);
 
     // Whether the tree the chassis hangs in (or the chassis alone, when it

@@ -5,7 +5,10 @@
 #include "devices/HChassis.h"
 #include "devices/HRoot.h"
 #include "devices/ProxySettings.h"
+#include "devices/XVPJHandler.h"
+#include "project/XmlFileReader.h"
 
+#include <QBuffer>
 #include <QSettings>
 
 using NodeProperties::read;
@@ -26,6 +29,25 @@ HChassis *addChassis(HRoot &root, const QString &title, const QString &deviceTyp
     return pChassis;
 }
 
+// A design whose only device is an ARX amplifier without RTC: its proxy is
+// the PC, at the design's address unless one is stored.
+bool readArxOnlyDesign(HRoot &root, const QByteArray &designAddress)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<Project version=\"4.3\">\n"
+                     "<ARXProxyIpOnPC value=\"" + designAddress + "\" />\n<Nodes>\n"
+                     "<Node className=\"Halvern.Quillon.Nodes.Heron\" typeNumber=\"3\">\n"
+                     "<Property name=\"title\" value=\"ARX-4800\" />\n"
+                     "<Property name=\"label\" value=\"Stage Amplifier\" />\n"
+                     "<Property name=\"nodeID\" value=\"1\" />\n"
+                     "<Property name=\"deviceType\" value=\"ARX-4800\" />\n"
+                     "<Property name=\"ipAddress\" value=\"127.0.0.1\" />\n"
+                     "</Node>\n</Nodes>\n</Project>\n";
+    QBuffer buffer(&xml);
+    XVPJHandler handler;
+    handler.setRoot(&root);
+    return XmlFileReader::parse(buffer, handler);
+}
+
 } // namespace
 
 // Where the VDS connection of an ARX amplifier goes, and what the settings
@@ -44,7 +66,9 @@ private slots:
     void decidedOncePerChassis();
 
     void processorBeforeAmplifierKeepsThePcAddress();
-    void designWithoutArxClearsTheSettings();
+    void designWithoutArxKeepsTheAddress_data();
+    void designWithoutArxKeepsTheAddress();
+    void operatorsAddressOutlivesADesignWithoutArx();
     void arxInTheDesignKeepsTheSettings();
 };
 
@@ -193,25 +217,68 @@ void TestArxProxy::processorBeforeAmplifierKeepsThePcAddress()
     QVERIFY(pArx->usesPcProxy());
 }
 
-void TestArxProxy::designWithoutArxClearsTheSettings()
+void TestArxProxy::designWithoutArxKeepsTheAddress_data()
 {
-    // Left over from an earlier design with an amplifier.
-    proxySettings().setValue(ProxySettings::isDesignHasArxKey(), true);
-    proxySettings().setValue(ProxySettings::arxIpKey(), QStringLiteral("127.0.0.1"));
-    proxySettings().setValue(ProxySettings::isArxIpSetKey(), true);
+    QTest::addColumn<QString>("address"); // null: nothing stored
+    QTest::addColumn<bool>("addressSet");
+    QTest::addColumn<QVariant>("designHadArx"); // invalid: never written
+
+    QTest::newRow("operator's address, after a design with ARX") << "127.0.0.7" << true << QVariant(true);
+    QTest::newRow("design's address, after a design without ARX") << "127.0.0.1" << true << QVariant(false);
+    QTest::newRow("address cleared by the operator") << "" << false << QVariant(true);
+    QTest::newRow("fresh store") << QString() << false << QVariant();
+}
+
+// Only the proxy description follows a design without amplifier; the PC
+// address and its flag stay as they were stored.
+void TestArxProxy::designWithoutArxKeepsTheAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, addressSet);
+    QFETCH(QVariant, designHadArx);
+    if (!address.isNull()) {
+        proxySettings().setValue(ProxySettings::arxIpKey(), address);
+        proxySettings().setValue(ProxySettings::isArxIpSetKey(), addressSet);
+    }
+    if (designHadArx.isValid())
+        proxySettings().setValue(ProxySettings::isDesignHasArxKey(), designHadArx);
     HRoot root;
     HChassis *pProcessor = addChassis(root, QStringLiteral("DXR-880"), QStringLiteral("DXR-880"));
-    addChassis(root, QStringLiteral("AV-2150"), QStringLiteral("AV-2150"));
+    HChassis *pAmplifier = addChassis(root, QStringLiteral("AV-2150"), QStringLiteral("AV-2150"));
 
     pProcessor->setOnline(true);
+    pAmplifier->setOnline(true);
     const QSettings settings = proxySettings();
     QCOMPARE(settings.value(ProxySettings::isDesignHasArxKey()).toBool(), false);
-    QCOMPARE(settings.value(ProxySettings::isArxIpSetKey()).toBool(), false);
-    QCOMPARE(settings.value(ProxySettings::arxIpKey()).toString(), QString());
     QCOMPARE(settings.value(ProxySettings::proxyTypeKey()).toString(), QStringLiteral("rtc"));
     QCOMPARE(settings.value(ProxySettings::proxyInfoKey()).toString(),
              QStringLiteral("This design does not use ARX."));
+    QCOMPARE(settings.value(ProxySettings::arxIpKey()).toString(), address);
+    QCOMPARE(settings.contains(ProxySettings::arxIpKey()), !address.isNull());
+    QCOMPARE(settings.value(ProxySettings::isArxIpSetKey()).toBool(), addressSet);
     QCOMPARE(pProcessor->transport()->address(), QStringLiteral("127.0.0.1"));
+}
+
+// The operator stores a PC address, opens a design without amplifier, then
+// one with an amplifier whose design names another PC address: the
+// amplifier is reached through the operator's address.
+void TestArxProxy::operatorsAddressOutlivesADesignWithoutArx()
+{
+    proxySettings().setValue(ProxySettings::isDesignHasArxKey(), true);
+    proxySettings().setValue(ProxySettings::arxIpKey(), QStringLiteral("127.0.0.7"));
+    proxySettings().setValue(ProxySettings::isArxIpSetKey(), true);
+    {
+        HRoot processorOnly;
+        addChassis(processorOnly, QStringLiteral("DXR-880"), QStringLiteral("DXR-880"))->setOnline(true);
+    }
+    HRoot root;
+    QVERIFY(readArxOnlyDesign(root, "127.0.0.1"));
+    auto *pArx = qobject_cast<HChassis *>(root.childAt(0));
+    QVERIFY(pArx && pArx->isArx());
+    pArx->setOnline(true);
+    QCOMPARE(proxySettings().value(ProxySettings::proxyTypeKey()).toString(), QStringLiteral("vds"));
+    QCOMPARE(pArx->transport()->address(), QStringLiteral("127.0.0.7"));
+    QCOMPARE(proxySettings().value(ProxySettings::arxIpKey()).toString(), QStringLiteral("127.0.0.7"));
 }
 
 void TestArxProxy::arxInTheDesignKeepsTheSettings()
