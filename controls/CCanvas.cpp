@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QSizeF>
 #include <QStringList>
 #include <QUrl>
 
@@ -21,6 +22,30 @@ float toFloat(const QString &value)
     bool ok = false;
     const float number = value.toFloat(&ok);
     return ok ? number : 0.0f;
+}
+
+// The design software describes screens from phones to wall displays; a
+// value outside these bounds (or not finite) cannot come from it, and fed
+// to the pixel size it gives no usable window, or an int conversion whose
+// result is undefined.
+constexpr float MaxSize = 100.0f; // inches, diagonal
+constexpr float MaxAspect = 10.0f;
+// The screen's shorter side must come to at least this many pixels, or
+// the desktop QML has no room for its rows and menus.
+constexpr float MinSidePixels = 100.0f;
+constexpr float DefaultSize = 6.0f;
+constexpr float DefaultAspect = 16.0f / 9.0f;
+
+// The value when it is finite, positive and within the bound; else the
+// default, with a debug line naming the setting.
+float soundOrDefault(const char *name, const QString &text, float value, float bound, float fallback)
+{
+    if (std::isfinite(value) && value > 0.0f && value <= bound)
+        return value;
+    qDebug().noquote() << QStringLiteral("Canvas %1 \"%2\" is out of range; the default %3 is used.")
+                              .arg(QLatin1String(name), text)
+                              .arg(double(fallback));
+    return fallback;
 }
 
 int toInt(const QString &value)
@@ -38,8 +63,8 @@ CCanvas::~CCanvas() = default;
 
 void CCanvas::reset()
 {
-    m_size = 6.0f;
-    m_aspect = 16.0f / 9.0f;
+    m_size = DefaultSize;
+    m_aspect = DefaultAspect;
     m_orientation = 1;
     m_horizcenter = true;
     m_device.clear();
@@ -59,7 +84,7 @@ void CCanvas::resetAndNotify()
 void CCanvas::setAttribute(const QString &name, const QString &value)
 {
     if (name == QLatin1String("size")) {
-        m_size = toFloat(value);
+        m_size = soundOrDefault("size", value, toFloat(value), MaxSize, DefaultSize);
     } else if (name == QLatin1String("device")) {
         // A device brings back the default look; skin and accent settings
         // that follow it win.
@@ -71,7 +96,7 @@ void CCanvas::setAttribute(const QString &name, const QString &value)
     } else if (name == QLatin1String("accent")) {
         m_accent = value;
     } else if (name == QLatin1String("aspect")) {
-        m_aspect = toFloat(value);
+        m_aspect = soundOrDefault("aspect", value, toFloat(value), MaxAspect, DefaultAspect);
     } else if (name == QLatin1String("orientation")) {
         m_orientation = toInt(value);
     } else if (name == QLatin1String("text")) {
@@ -126,18 +151,36 @@ void CCanvas::resetQMLFocus()
 int CCanvas::computePixelSize()
 {
     const double dpi = m_pView ? m_pView->logicalDpi() : 0.0;
-    // Squares and quotient in single precision, root and product in double.
-    const float squareRatio = (m_size * m_size) / (m_aspect * m_aspect + 1.0f);
-    const float shortSide = float(std::sqrt(double(squareRatio)) * dpi);
-    const float longSide = m_aspect * shortSide;
-    if (m_orientation == 1) {
-        m_pixelWidth = int(shortSide);
-        m_pixelHeight = int(longSide);
-    } else {
-        m_pixelWidth = int(longSide);
-        m_pixelHeight = int(shortSide);
+    QSizeF pixels = screenPixels(m_size, m_aspect, dpi);
+    // Each value within its range can still make, with the other, a screen
+    // too narrow to show anything.
+    if (dpi > 0.0 && qMin(pixels.width(), pixels.height()) < MinSidePixels) {
+        qDebug().noquote() << QStringLiteral("Canvas of size %1 and aspect %2 is %3 x %4 pixels, too small "
+                                             "to use; the defaults %5 and %6 are used.")
+                                  .arg(double(m_size))
+                                  .arg(double(m_aspect))
+                                  .arg(int(pixels.width()))
+                                  .arg(int(pixels.height()))
+                                  .arg(double(DefaultSize))
+                                  .arg(double(DefaultAspect));
+        m_size = DefaultSize;
+        m_aspect = DefaultAspect;
+        pixels = screenPixels(m_size, m_aspect, dpi);
     }
+    m_pixelWidth = int(pixels.width());
+    m_pixelHeight = int(pixels.height());
     return m_pixelHeight;
+}
+
+QSizeF CCanvas::screenPixels(float size, float aspect, double dpi) const
+{
+    // Squares and quotient in single precision, root and product in double.
+    const float squareRatio = (size * size) / (aspect * aspect + 1.0f);
+    const float shortSide = float(std::sqrt(double(squareRatio)) * dpi);
+    const float longSide = aspect * shortSide;
+    if (m_orientation == 1)
+        return QSizeF(shortSide, longSide);
+    return QSizeF(longSide, shortSide);
 }
 
 void CCanvas::setSkin(const QString &name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 #include <QVariant>
 
@@ -22,12 +23,17 @@ public:
     // size recomputed.
     void resetAndNotify();
 
+    // A size or aspect that is not finite, not positive or beyond what a
+    // design can describe falls back to its default (with a debug line).
     void setAttribute(const QString &name, const QString &value);
     void propertyDone(const QString &name);
     void setCanvasProperty(const char *name, const QVariant &value);
 
     bool loadDesktop(CDesktopView *pView);
     void resetQMLFocus();
+    // The pixel size of the screen described, at the view's dpi. Size and
+    // aspect that together leave a side too short to use fall back to the
+    // defaults.
     int computePixelSize();
 
     void setModel(CPanelHost *pModel) { m_pModel = pModel; }
@@ -49,6 +55,9 @@ public:
 
 private:
     void applySkinAndAccent();
+    // Width and height, by the orientation, of a screen of that diagonal
+    // (inches) and aspect at dpi.
+    QSizeF screenPixels(float size, float aspect, double dpi) const;
 
     QString m_device;
     float m_size = 6.0f;

@@ -4,6 +4,8 @@
 #include "FakePanelHost.h"
 #include "controls/CCanvas.h"
 
+#include <QRegularExpression>
+
 class TestCCanvas : public QObject
 {
     Q_OBJECT
@@ -14,6 +16,7 @@ private slots:
     void resetKeepsLook();
     void pixelSize_data();
     void pixelSize();
+    void outOfRangeIsReported();
     void pixelSizeWithoutView();
     void orientationAppliesTheLook();
     void resetNotifiesTheDesktop();
@@ -97,8 +100,24 @@ void TestCCanvas::pixelSize_data()
     // At the offscreen platform's 96 dpi.
     QTest::newRow("defaults, portrait") << "6.0" << "1.7777778" << "1" << 282 << 502;
     QTest::newRow("landscape") << "6.0" << "1.7777778" << "2" << 502 << 282;
-    QTest::newRow("size not a number") << "big" << "1.7777778" << "1" << 0 << 0;
-    QTest::newRow("aspect not a number") << "6.0" << "wide" << "2" << 0 << 576;
+    QTest::newRow("demo, landscape") << "10.1" << "1.7777778" << "2" << 845 << 475;
+    // Values no design describes fall back to the defaults: the window is
+    // always one to work in.
+    QTest::newRow("size not a number") << "big" << "1.7777778" << "1" << 282 << 502;
+    QTest::newRow("size nan") << "nan" << "1.7777778" << "2" << 502 << 282;
+    QTest::newRow("size infinite") << "inf" << "1.7777778" << "1" << 282 << 502;
+    QTest::newRow("size zero") << "0" << "1.7777778" << "1" << 282 << 502;
+    QTest::newRow("size negative") << "-10.1" << "1.7777778" << "2" << 502 << 282;
+    QTest::newRow("size beyond any screen") << "1e30" << "1.7777778" << "2" << 502 << 282;
+    QTest::newRow("size at the bound") << "100" << "1" << "1" << 6788 << 6788;
+    QTest::newRow("aspect not a number") << "6.0" << "wide" << "2" << 502 << 282;
+    QTest::newRow("aspect nan") << "10.1" << "nan" << "2" << 845 << 475;
+    QTest::newRow("aspect negative") << "10.1" << "-1.78" << "2" << 845 << 475;
+    QTest::newRow("aspect zero") << "10.1" << "0" << "1" << 475 << 845;
+    QTest::newRow("aspect beyond any screen") << "10.1" << "3e38" << "2" << 845 << 475;
+    QTest::newRow("aspect below one is a screen too") << "10.1" << "0.5625" << "1" << 845 << 475;
+    // Each within range, but together a strip too narrow to show anything.
+    QTest::newRow("narrow strip") << "1.0" << "10" << "2" << 502 << 282;
 }
 
 void TestCCanvas::pixelSize()
@@ -115,6 +134,21 @@ void TestCCanvas::pixelSize()
     QCOMPARE(view.shown, QUrl("qrc:/qml/QmlDesktop.qml"));
     QTEST(canvas.pixelWidth(), "width");
     QTEST(canvas.pixelHeight(), "height");
+}
+
+// A value out of range is named on the debug output.
+void TestCCanvas::outOfRangeIsReported()
+{
+    CCanvas canvas;
+    QTest::ignoreMessage(QtDebugMsg, "Canvas size \"-10.1\" is out of range; the default 6 is used.");
+    canvas.setAttribute("size", "-10.1");
+    QCOMPARE(canvas.size(), 6.0f);
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression("^Canvas aspect \"nan\" is out of range; the default 1.777"));
+    canvas.setAttribute("aspect", "nan");
+    QCOMPARE(canvas.aspect(), 16.0f / 9.0f);
+    canvas.setAttribute("size", "10.1");
+    QCOMPARE(canvas.size(), 10.1f);
 }
 
 void TestCCanvas::pixelSizeWithoutView()
