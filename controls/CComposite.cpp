@@ -119,17 +119,26 @@ void CComposite::scale(float factor, float extent, bool multiply)
     }
     const QRectF b = bounds();
     float reference = float(b.height());
+    bool byHeight = true;
     if (const QScreen *pScreen = QGuiApplication::primaryScreen()) {
         const QRect g = pScreen->geometry();
         const double screenWidth = g.right() - g.left() + 1;
         const double screenHeight = g.bottom() - g.top() + 1;
-        if (screenWidth > 0 && screenHeight / screenWidth >= 2.0)
+        if (screenWidth > 0 && screenHeight / screenWidth >= 2.0) {
             reference = float(b.width());
+            byHeight = false;
+        }
     }
     // A panel of zero extent (only a background, or nothing placed yet)
     // has nothing to scale against.
     if (!(reference > 0.0f))
         return;
+    // Widgets scale from the control area's top edge, so a panel whose
+    // widgets start below it needs room for that strip too: the lowest
+    // widget's bottom edge, not the bounds' height, must come to the
+    // extent. Bounds starting at (or above) the top keep their height.
+    if (byHeight && b.y() > 0.0)
+        reference = float(b.height() + b.y());
     const float panelFactor = extent / reference;
     if (!std::isfinite(panelFactor) || !(panelFactor > 0.0f))
         return;

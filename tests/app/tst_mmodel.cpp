@@ -71,6 +71,8 @@ private slots:
     void scaleUnchangedWithoutViewHeight();
     void centerNeedsFlagOrToneEqPanel_data();
     void centerNeedsFlagOrToneEqPanel();
+    void pagesFitTheControlArea_data();
+    void pagesFitTheControlArea();
     void applySkinWritesTheInterface();
     void initializeWiresFactoryAndRoots();
     void destructionReleasesSingletons();
@@ -153,6 +155,44 @@ void TestMModel::centerNeedsFlagOrToneEqPanel()
             QCOMPARE(b.x(), 0.0);
     }
     QCOMPARE(f.model->centerControls(), centred);
+}
+
+void TestMModel::pagesFitTheControlArea_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<double>("top"); // of the highest widget, as designed
+    // A 7-inch landscape canvas at 96 dpi: its control area.
+    QTest::newRow("widgets from y 10") << 0 << 10.0;
+    QTest::newRow("widgets from y 0") << 1 << 0.0;
+}
+
+// The lowest widget of every page ends inside the control area, above the
+// status row; a page that starts at y 0 keeps its scale.
+void TestMModel::pagesFitTheControlArea()
+{
+    QFETCH(int, page);
+    QFETCH(double, top);
+    ModelFixture f;
+    const qreal height = 274.7;
+    f.viewItem.setSize(QSizeF(585, height));
+    f.model->loadProject(qEnvironmentVariable("VR_TEST_DATA") + QStringLiteral("/panels/lowpage.cpf"));
+    QVERIFY(f.model->layoutCanvas());
+    f.model->centerControls();
+    QVERIFY(f.model->showPage(page));
+    CComposite *pPanel = f.model->currentPanel();
+    QVERIFY(pPanel);
+    QCOMPARE(pPanel->childCount(), 3);
+    qreal highest = height;
+    qreal lowest = 0;
+    for (int i = 0; i < pPanel->childCount(); ++i) {
+        const QRectF b = pPanel->childAt(i)->bounds();
+        highest = qMin(highest, b.top());
+        lowest = qMax(lowest, b.bottom());
+    }
+    // Designed from top to 290: scaled by the height over 290.
+    const qreal factor = float(height) / 290.0f;
+    QVERIFY2(qAbs(highest - top * factor) < 0.01, qPrintable(QString::number(highest)));
+    QVERIFY2(qAbs(lowest - height) < 0.01, qPrintable(QString::number(lowest)));
 }
 
 void TestMModel::applySkinWritesTheInterface()

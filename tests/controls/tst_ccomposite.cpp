@@ -107,6 +107,8 @@ private slots:
     void removeChild();
     void scaleGuardsZeroExtent_data();
     void scaleGuardsZeroExtent();
+    void panelFitsItsExtent_data();
+    void panelFitsItsExtent();
     void centerHorizontally();
     void customPanelCentring_data();
     void customPanelCentring();
@@ -333,6 +335,56 @@ void TestCComposite::scaleGuardsZeroExtent()
     const QRectF after = pControl->bounds();
     QVERIFY(qIsFinite(after.x()) && qIsFinite(after.width()) && qIsFinite(after.height()));
     QCOMPARE(after, rect);
+}
+
+void TestCComposite::panelFitsItsExtent_data()
+{
+    QTest::addColumn<QStringList>("controls");
+    QTest::addColumn<double>("factor");
+
+    // Scaled to an extent of 560: the lowest widget ends at 560 at most.
+    QTest::newRow("bounds from the top")
+        << QStringList{"Bounds 0,0,400,280 bounds", "Slider 10,10,50,270"} << 2.0;
+    QTest::newRow("widgets from the top") << QStringList{"Label 0,0,100,30", "PanelLink 100,240,100,40"}
+                                          << 2.0;
+    QTest::newRow("widgets from 10 to 290")
+        << QStringList{"Label 0,10,100,30", "PanelLink 100,250,100,40"} << 560.0 / 290.0;
+    QTest::newRow("bounds widget starting below the top")
+        << QStringList{"Bounds 0,20,400,260 bounds", "Slider 0,200,50,80"} << 2.0;
+    // Cut at the top either way: the height alone decides, as before.
+    QTest::newRow("bounds starting above the top")
+        << QStringList{"Bounds 0,-20,400,280 bounds", "Slider 0,0,50,260"} << 2.0;
+}
+
+// A panel scales so that its lowest widget's bottom edge lands inside the
+// control area, wherever its bounds start.
+void TestCComposite::panelFitsItsExtent()
+{
+    QFETCH(QStringList, controls);
+    QFETCH(double, factor);
+    CComposite panel;
+    panel.setType("Panel");
+    QList<QRectF> before;
+    for (const QString &spec : std::as_const(controls)) {
+        panel.addChild(placedControl(spec));
+        before.append(panel.childAt(panel.childCount() - 1)->bounds());
+    }
+    panel.scale(1.0f, 560.0f, true);
+    double lowest = 0.0;
+    for (int i = 0; i < panel.childCount(); ++i) {
+        const QRectF after = panel.childAt(i)->bounds();
+        const QRectF expected(before.at(i).topLeft() * factor, before.at(i).size() * factor);
+        QVERIFY2(qAbs(after.y() - expected.y()) < 1e-3 && qAbs(after.height() - expected.height()) < 1e-3
+                     && qAbs(after.x() - expected.x()) < 1e-3 && qAbs(after.width() - expected.width()) < 1e-3,
+                 qPrintable(QStringLiteral("control %1 at %2,%3 %4x%5")
+                                .arg(i)
+                                .arg(after.x())
+                                .arg(after.y())
+                                .arg(after.width())
+                                .arg(after.height())));
+        lowest = qMax(lowest, after.bottom());
+    }
+    QVERIFY2(lowest <= 560.0 + 1e-3, qPrintable(QString::number(lowest)));
 }
 
 void TestCComposite::centerHorizontally()
