@@ -15,8 +15,10 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <memory>
@@ -63,6 +65,8 @@ private slots:
     void missingRowIsReported();
     void sceneMenuNeedsTwoScenes_data();
     void sceneMenuNeedsTwoScenes();
+    void sceneMenuReachesEveryScene_data();
+    void sceneMenuReachesEveryScene();
     void menuChoicePosted_data();
     void menuChoicePosted();
     void aboutEntryShowsVersion();
@@ -124,6 +128,27 @@ bool click(QQuickView &view, QQuickItem *pItem, Qt::MouseButton button = Qt::Lef
     return true;
 }
 
+// The item's rectangle in the view.
+QRectF sceneRect(const QQuickItem *pItem)
+{
+    return pItem->mapRectToScene(QRectF(0, 0, pItem->width(), pItem->height()));
+}
+
+// One notch of a mouse wheel over the middle of the item, down for a
+// negative step. Given to the item itself: offscreen, a wheel event sent
+// to the window is not passed on to the items.
+void turnWheel(QQuickView &view, QQuickItem *pItem, int step)
+{
+    static quint64 s_timestamp = 0;
+    const QPointF local(pItem->width() / 2, pItem->height() / 2);
+    QWheelEvent wheel(local, view.mapToGlobal(pItem->mapToScene(local)), QPoint(), QPoint(0, 120 * step),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Notches a moment apart, as a hand turns a wheel.
+    s_timestamp += 500;
+    wheel.setTimestamp(s_timestamp);
+    QCoreApplication::sendEvent(pItem, &wheel);
+}
+
 // Buttons of a Qt Quick Controls item and its children, visible ones only.
 QStringList visibleButtonTexts(QObject *pRoot)
 {
@@ -153,7 +178,8 @@ QQuickItem *visibleButton(QObject *pRoot, const QString &text)
 class Desktop
 {
 public:
-    explicit Desktop(const QStringList &scenes = {QStringLiteral("Main"), QStringLiteral("Lobby")})
+    explicit Desktop(const QStringList &scenes = {QStringLiteral("Main"), QStringLiteral("Lobby")},
+                     const QSize &canvas = QSize(kCanvasWidth, kCanvasHeight))
         : m_pView(std::make_unique<QQuickView>())
     {
         m_pInterface = createInterface(m_pView->engine());
@@ -165,7 +191,7 @@ public:
         m_pInterface->setupMenuData(kSetupMenuText);
         pContext->setContextProperty(QStringLiteral("sceneMenuData"), scenes);
         m_pView->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_pView->resize(kCanvasWidth, kCanvasHeight);
+        m_pView->resize(canvas);
         m_pView->setSource(QUrl(QStringLiteral("qrc:/qml/QmlDesktop.qml")));
         m_pView->show();
     }
@@ -529,6 +555,102 @@ void TestDesktopQml::sceneMenuNeedsTwoScenes()
     QCOMPARE(pMenu->isVisible(), opens);
     QCOMPARE(VModeManager::instance()->modalItem(), opens ? pMenu : nullptr);
     QVERIFY(desktop.intrf()->posts.isEmpty());
+}
+
+void TestDesktopQml::sceneMenuReachesEveryScene_data()
+{
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<int>("sceneCount");
+    QTest::addColumn<bool>("scrolls");
+
+    // The demo's 10.1-inch landscape canvas at 96 dpi.
+    QTest::newRow("demo canvas, the demo's 7 scenes") << QSize(845, 475) << 7 << false;
+    QTest::newRow("demo canvas, 13 scenes") << QSize(845, 475) << 13 << true;
+    QTest::newRow("demo canvas, 60 scenes") << QSize(845, 475) << 60 << true;
+    QTest::newRow("6-inch portrait, 13 scenes") << QSize(282, 502) << 13 << true;
+    QTest::newRow("6-inch portrait, 5 scenes") << QSize(282, 502) << 5 << false;
+    QTest::newRow("6-inch landscape at 72 dpi, 13 scenes") << QSize(376, 211) << 13 << true;
+    // The entries grow with the canvas: eight scenes fit on any.
+    QTest::newRow("6-inch portrait, 8 scenes") << QSize(282, 502) << 8 << false;
+}
+
+// However many scenes and whatever the canvas, the menu stays inside the
+// window with its title and "ARX Proxy..." entry, and every scene can be
+// brought into view and picked.
+void TestDesktopQml::sceneMenuReachesEveryScene()
+{
+    QFETCH(QSize, canvas);
+    QFETCH(int, sceneCount);
+    QFETCH(bool, scrolls);
+
+    QStringList scenes;
+    for (int i = 0; i < sceneCount; ++i)
+        scenes.append(QStringLiteral("Scene %1").arg(i + 1));
+    Desktop desktop(scenes, canvas);
+    QVERIFY(desktop.isReady());
+    QCOMPARE(desktop.root()->size(), QSizeF(canvas));
+    QQuickItem *pMenu = desktop.item("sceneMenu");
+    QVERIFY(pMenu);
+    QVERIFY(click(desktop.view(), desktop.item("sceneTitleArea")));
+    QVERIFY(pMenu->isVisible());
+
+    const QRectF window(QPointF(0, 0), QSizeF(canvas));
+    QQuickItem *pBox = findItem(pMenu, QStringLiteral("menuBox"));
+    QQuickItem *pTitle = findItem(pMenu, QStringLiteral("menuTitle"));
+    QQuickItem *pProxy = findItem(pMenu, QStringLiteral("proxyEntry"));
+    QVERIFY(pBox && pTitle && pProxy);
+    QVERIFY2(window.contains(sceneRect(pBox)), qPrintable(QStringLiteral("box at y %1, %2 high")
+                                                               .arg(sceneRect(pBox).y())
+                                                               .arg(pBox->height())));
+    QVERIFY(window.contains(sceneRect(pTitle)));
+    QVERIFY(window.contains(sceneRect(pProxy)));
+    QQuickItem *pList = findItem(pMenu, QStringLiteral("menuEntries"));
+    QVERIFY(pList);
+    QCOMPARE(pList->property("interactive").toBool(), scrolls);
+    QQuickItem *pScrollBar = findItem(pMenu, QStringLiteral("menuScrollBar"));
+    QVERIFY(pScrollBar);
+    QCOMPARE(pScrollBar->isVisible(), scrolls);
+    // What fits is drawn whole, with no scrolling and nothing cut.
+    if (!scrolls)
+        QCOMPARE(pList->height(), pList->property("contentHeight").toReal());
+
+    // Wheel down through the list; every entry shows whole at some point.
+    // A pixel of slack: entries are of fractional height, and a wheel
+    // leaves the list at a whole pixel.
+    const QRectF shown = sceneRect(pList).intersected(window).adjusted(-1, -1, 1, 1);
+    QVERIFY(!shown.isEmpty());
+    QList<QQuickItem *> entries;
+    for (int i = 0; i < sceneCount; ++i) {
+        entries.append(desktop.entry(pMenu, i));
+        QVERIFY(entries.last());
+    }
+    QSet<int> seen;
+    for (int notch = 0; notch <= 4 * sceneCount; ++notch) {
+        desktop.view().grabWindow();
+        for (int i = 0; i < sceneCount; ++i) {
+            if (shown.contains(sceneRect(entries.at(i))))
+                seen.insert(i);
+        }
+        if (seen.size() == sceneCount || pList->property("atYEnd").toBool())
+            break;
+        const qreal before = pList->property("contentY").toReal();
+        turnWheel(desktop.view(), pList, -1);
+        QTRY_VERIFY(pList->property("contentY").toReal() != before);
+        QTRY_VERIFY(!pList->property("moving").toBool());
+    }
+    QCOMPARE(seen.size(), sceneCount);
+
+    // The last scene, now in view, is picked by a click on it.
+    QQuickItem *pLast = entries.last();
+    QVERIFY(shown.contains(sceneRect(pLast)));
+    QVERIFY(click(desktop.view(), pLast));
+    QCOMPARE(desktop.intrf()->posts, (QList<QStringList>{{QStringLiteral("scene"), scenes.last()}}));
+    QVERIFY(!pMenu->isVisible());
+
+    // Opened again, the menu starts at its first entry.
+    QVERIFY(click(desktop.view(), desktop.item("sceneTitleArea")));
+    QVERIFY(pMenu->isVisible());
+    QCOMPARE(pList->property("contentY").toReal(), 0.0);
 }
 
 void TestDesktopQml::menuChoicePosted_data()

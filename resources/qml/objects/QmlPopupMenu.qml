@@ -33,6 +33,7 @@ Item {
         if (!enabled)
             return
         titleHeld = false
+        entryList.contentY = 0
         visible = true
         cancel = false
         intrf.setObject("ModalObject", menu)
@@ -99,99 +100,129 @@ Item {
     Rectangle {
         id: box
         objectName: "menuBox"
+
+        // Title block, entries and bottom margin as they come; a menu taller
+        // than its parent keeps its title block and lets the entries scroll
+        // below it, so that every entry can be reached.
+        readonly property real fullHeight: titleBlock.height + menu.entryHeight * menu.count + menu.vMargin
+
         anchors.centerIn: parent
         width: menu.width * 0.9
-        height: titleBlock.height + menu.entryHeight * menu.count + menu.vMargin
+        height: Math.min(fullHeight, menu.height)
         color: intrf.menuColor
 
         Column {
+            id: titleBlock
             width: box.width
 
-            Column {
-                id: titleBlock
+            Item {
                 width: parent.width
+                height: menu.entryHeight
 
-                Item {
-                    width: parent.width
-                    height: menu.entryHeight
-
-                    Text {
-                        objectName: "menuTitle"
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.leftMargin: menu.hMargin
-                        anchors.rightMargin: menu.hMargin
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: menu.title
-                        color: menu.titleHeld ? "blue" : intrf.menuTextColor
-                        font.family: "Helvetica"
-                        font.pixelSize: Math.max(1, intrf.menuTextSize * 1.25 * 3 / 4)
-                        elide: Text.ElideRight
-                    }
-
-                    // A long press on the title forgets the stored ARX proxy
-                    // address: the way back from a wrong address.
-                    MouseArea {
-                        anchors.fill: parent
-                        pressAndHoldInterval: 3000
-                        onPressAndHold: {
-                            intrf.clearArxPcIp()
-                            menu.titleHeld = true
-                        }
-                    }
+                Text {
+                    objectName: "menuTitle"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: menu.hMargin
+                    anchors.rightMargin: menu.hMargin
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: menu.title
+                    color: menu.titleHeld ? "blue" : intrf.menuTextColor
+                    font.family: "Helvetica"
+                    font.pixelSize: Math.max(1, intrf.menuTextSize * 1.25 * 3 / 4)
+                    elide: Text.ElideRight
                 }
 
-                Item {
-                    width: parent.width
-                    height: menu.entryHeight
-                    visible: menu.android
-
-                    Text {
-                        anchors.left: parent.left
-                        anchors.leftMargin: menu.hMargin
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Fullscreen"
-                        color: intrf.menuTextColor
-                        font.family: "Helvetica"
-                        font.pixelSize: Math.max(1, intrf.menuTextSize * 3 / 4)
-                    }
-
-                    Switch {
-                        id: fullScreenSwitch
-                        anchors.right: parent.right
-                        anchors.rightMargin: menu.hMargin
-                        anchors.verticalCenter: parent.verticalCenter
-                        onToggled: menu.setFullScreen(checked)
-                    }
-                }
-
-                QmlMenuListDelegate {
-                    objectName: "proxyEntry"
-                    width: parent.width
-                    height: menu.entryHeight
-                    margin: menu.hMargin
-                    text: "ARX Proxy..."
-                    onClicked: {
-                        proxyAddressField.text = intrf.getArxPcIp()
-                        proxyDialog.open()
+                // A long press on the title forgets the stored ARX proxy
+                // address: the way back from a wrong address.
+                MouseArea {
+                    anchors.fill: parent
+                    pressAndHoldInterval: 3000
+                    onPressAndHold: {
+                        intrf.clearArxPcIp()
+                        menu.titleHeld = true
                     }
                 }
             }
 
-            Repeater {
-                model: menu.model
+            Item {
+                width: parent.width
+                height: menu.entryHeight
+                visible: menu.android
 
-                QmlMenuListDelegate {
-                    required property int index
-                    required property string modelData
-
-                    objectName: "menuEntry" + index
-                    width: box.width
-                    height: menu.entryHeight
-                    margin: menu.hMargin
-                    text: modelData
-                    onClicked: menu.choose(index, modelData)
+                Text {
+                    anchors.left: parent.left
+                    anchors.leftMargin: menu.hMargin
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Fullscreen"
+                    color: intrf.menuTextColor
+                    font.family: "Helvetica"
+                    font.pixelSize: Math.max(1, intrf.menuTextSize * 3 / 4)
                 }
+
+                Switch {
+                    id: fullScreenSwitch
+                    anchors.right: parent.right
+                    anchors.rightMargin: menu.hMargin
+                    anchors.verticalCenter: parent.verticalCenter
+                    onToggled: menu.setFullScreen(checked)
+                }
+            }
+
+            QmlMenuListDelegate {
+                objectName: "proxyEntry"
+                width: parent.width
+                height: menu.entryHeight
+                margin: menu.hMargin
+                text: "ARX Proxy..."
+                onClicked: {
+                    proxyAddressField.text = intrf.getArxPcIp()
+                    proxyDialog.open()
+                }
+            }
+        }
+
+        Flickable {
+            id: entryList
+            objectName: "menuEntries"
+
+            readonly property bool scrolls: box.fullHeight > menu.height
+
+            anchors.top: titleBlock.bottom
+            width: box.width
+            height: scrolls ? Math.max(0, box.height - titleBlock.height - menu.vMargin) : contentHeight
+            contentWidth: width
+            contentHeight: entryColumn.height
+            // Drawn as before while everything fits; cut at the box only
+            // while the entries scroll.
+            clip: scrolls
+            interactive: scrolls
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: entryColumn
+                width: box.width
+
+                Repeater {
+                    model: menu.model
+
+                    QmlMenuListDelegate {
+                        required property int index
+                        required property string modelData
+
+                        objectName: "menuEntry" + index
+                        width: box.width
+                        height: menu.entryHeight
+                        margin: menu.hMargin
+                        text: modelData
+                        onClicked: menu.choose(index, modelData)
+                    }
+                }
+            }
+
+            ScrollBar.vertical: ScrollBar {
+                objectName: "menuScrollBar"
+                policy: entryList.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
         }
     }
