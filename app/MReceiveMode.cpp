@@ -121,6 +121,13 @@ bool MReceiveMode::receiveDesign()
     bool received = false;
     if (!pServer->open()) {
         qWarning() << "Failed to open receive mode server.";
+        // Without a listening server no project can come: the operator
+        // must not wait for one.
+        showReceiveFailure(translated("Receive Mode Failure: ")
+                           + translated("Cannot listen on port %1 for a project from the design "
+                                        "software. Another program on this computer may be using "
+                                        "that port.")
+                                 .arg(m_port));
     } else {
         pFileProtocol->setInterface(pServer);
         pFileProtocol->setHost(this);

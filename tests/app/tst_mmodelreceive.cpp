@@ -26,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtEndian>
@@ -311,6 +312,7 @@ void TestMModelReceive::failedPushKeepsTheOldProject_data()
     QTest::newRow("cancel part-way") << "cancel" << "";
     QTest::newRow("more than the cap") << "oversized" << "more than 1000 bytes";
     QTest::newRow("temporary file cannot be made") << "blocked" << "Cannot open file at";
+    QTest::newRow("port taken by another program") << "port taken" << "Cannot listen on port";
 }
 
 void TestMModelReceive::failedPushKeepsTheOldProject()
@@ -342,6 +344,11 @@ void TestMModelReceive::failedPushKeepsTheOldProject()
     } else if (how == "blocked") {
         QVERIFY(QDir().mkpath(m_target + "t"));
     }
+    QTcpServer other;
+    if (how == "port taken") {
+        QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+        f->model->receiveMode().setPort(other.serverPort());
+    }
     f->model->receiveMode().setWaitHook([&](QMessageBox *pReceiveBox) {
         waited = true;
         pBox = pReceiveBox;
@@ -349,7 +356,7 @@ void TestMModelReceive::failedPushKeepsTheOldProject()
     });
 
     QVERIFY(!f->model->receiveAndLoadDesign());
-    QCOMPARE(waited, how != "blocked");
+    QCOMPARE(waited, how != "blocked" && how != "port taken");
     if (how == "blocked")
         QVERIFY(QDir().rmdir(m_target + "t"));
     QVERIFY(keptTheOldProject(*f));

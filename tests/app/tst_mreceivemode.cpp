@@ -1,5 +1,6 @@
 #include "VrTest.h"
 
+#include "MarkingTranslator.h"
 #include "ScriptedSender.h"
 #include "TestDevices.h"
 #include "app/DQmlMessageDialog.h"
@@ -136,8 +137,10 @@ void TestMReceiveMode::cancelResumesPollingAsItWas_data()
     QTest::addColumn<bool>("portTaken");
     QTest::newRow("polling before") << true << false;
     QTest::newRow("stopped before") << false << false;
-    // Another program listens on the port: no box, no wait.
+    // Another program listens on the port: no receive box and no wait,
+    // but a box that says so.
     QTest::newRow("port in use") << true << true;
+    QTest::newRow("port in use, stopped before") << false << true;
 }
 
 // Nothing is loaded; polling is as it was before the receive.
@@ -170,7 +173,26 @@ void TestMReceiveMode::cancelResumesPollingAsItWas()
     QVERIFY(rig.connections.isPollingActive());
     QCOMPARE(announced.size(), 1);
     QVERIFY(!QFile::exists(rig.mode.receivedDesignPath(false)));
-    QVERIFY(m_boxes.isEmpty());
+    if (!portTaken) {
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
+        return;
+    }
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.first(), QStringLiteral("Receive Control Panel...|Receive Mode Failure: Cannot listen on "
+                                             "port %1 for a project from the design software. Another "
+                                             "program on this computer may be using that port.")
+                                  .arg(other.serverPort()));
+
+    // The operator's text passes through the translator.
+    m_boxes.clear();
+    MarkingTranslator translator("MModel");
+    QTest::ignoreMessage(QtWarningMsg, "Failed to open receive mode server.");
+    QVERIFY(!rig.mode.receiveDesign());
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes.first().startsWith(QStringLiteral("[Receive Control Panel...]|[Receive Mode Failure: ]"
+                                                       "[Cannot listen on port %1 ")
+                                            .arg(other.serverPort())),
+             qPrintable(m_boxes.first()));
 }
 
 // A designs folder that cannot be made fails before anything listens; the
