@@ -19,6 +19,7 @@
 #include "project/UArchive.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -233,9 +234,12 @@ void MModel::loadProject(const QString &path)
     TTransformFactory::clearRegistry();
 
     QString panelPath = path;
-    openArchive(panelPath);
-    loadDesignFromArchive();
-    m_pScenes->loadChildren(panelPath, m_pRoot, nullptr, this);
+    if (openArchive(panelPath)) {
+        loadDesignFromArchive();
+        m_pScenes->loadChildren(panelPath, m_pRoot, nullptr, this);
+    } else {
+        clearHardware();
+    }
     m_pScenes->setName(fileName(panelPath, true));
 
     m_navigation.lookUpCurrentPanel();
@@ -248,11 +252,22 @@ void MModel::loadProject(const QString &path)
     emit enableConnection(true);
 }
 
-void MModel::openArchive(QString &path)
+bool MModel::openArchive(QString &path)
 {
     UArchive &archive = UArchive::instance();
-    if (archive.open(path))
+    // The built-in project opens whatever the archive folder setting says.
+    const auto fallback = path == MStartupProject::demoPath() ? UArchive::FolderFallback::ProcessFolder
+                                                              : UArchive::FolderFallback::None;
+    if (archive.open(path, fallback)) {
         path = archive.extractedPath(QStringLiteral(".cpf"));
+        return true;
+    }
+    // A refused archive is no panel file: none of its bytes are read.
+    if (UArchive::isArchive(path)) {
+        qWarning().noquote() << "Project not opened, its archive was refused:" << path;
+        return false;
+    }
+    return true;
 }
 
 void MModel::loadDesignFromArchive()

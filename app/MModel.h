@@ -110,8 +110,8 @@ public:
     static QString projectFilePath();
     void loadProject(const QString &path);
     // When the file is a project archive, the path becomes its unpacked
-    // panel file.
-    void openArchive(QString &path);
+    // panel file. False for an archive that was refused.
+    bool openArchive(QString &path);
     void loadDesignFromArchive();
     bool loadDesignProject(const QString &path);
     void clearHardware();

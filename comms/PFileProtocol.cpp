@@ -106,6 +106,7 @@ bool PFileProtocol::receiveFile(const QString &path)
     m_receiveState = ReceiveState::Receiving;
     m_receivedBytes = 0;
     m_failure.clear();
+    m_failureAdvisesRights = true;
     connect(pInterface, &IInterface::connectionClose, this, &PFileProtocol::senderFinished,
             Qt::UniqueConnection);
 
@@ -122,7 +123,7 @@ bool PFileProtocol::receiveFile(const QString &path)
     m_pFile.reset();
     m_receiveState = ReceiveState::Idle;
     if (!m_failure.isEmpty())
-        reportFailure(m_failure);
+        reportFailure(m_failure, m_failureAdvisesRights);
     return swapped;
 }
 
@@ -204,6 +205,8 @@ bool PFileProtocol::swapFile(const QString &path, const QString &tempPath)
         if (m_failure.isEmpty()) {
             m_failure = QObject::tr("Receive Mode Failure: ")
                 + QObject::tr("The received file is not a usable project: ") + reason;
+            // The check names the cause; rights have nothing to do with it.
+            m_failureAdvisesRights = false;
         }
         return false;
     }
@@ -237,9 +240,9 @@ QString PFileProtocol::failureMessage(const QString &text)
                       "with Administrator priveleges.");
 }
 
-void PFileProtocol::reportFailure(const QString &text)
+void PFileProtocol::reportFailure(const QString &text, bool adviseRights)
 {
     qWarning().noquote() << text;
     if (host())
-        host()->showReceiveFailure(failureMessage(text));
+        host()->showReceiveFailure(adviseRights ? failureMessage(text) : text);
 }

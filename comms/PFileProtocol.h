@@ -76,14 +76,16 @@ private:
     void failReceive(const QString &reason);
     // The text of a file that cannot be written.
     QString writeFailureText() const;
-    // The text goes to the debug output and, as failureMessage(), to the
-    // host's failure box.
-    void reportFailure(const QString &text);
+    // The text goes to the debug output and, as failureMessage() when the
+    // advice on rights applies, to the host's failure box.
+    void reportFailure(const QString &text, bool adviseRights = true);
 
     std::unique_ptr<QFile> m_pFile;
     ReceiveState m_receiveState = ReceiveState::Idle;
     qint64 m_receivedBytes = 0;
     qint64 m_maxReceiveBytes = DefaultMaxReceiveBytes;
     QString m_failure;
+    // False for a failure that the file check explains.
+    bool m_failureAdvisesRights = true;
     FileCheck m_fileCheck;
 };

@@ -49,14 +49,14 @@ bool UArchive::isArchive(const QString &filePath)
         && (start.at(3) & XmlStartBits) != XmlStartBits;
 }
 
-bool UArchive::open(const QString &filePath)
+bool UArchive::open(const QString &filePath, FolderFallback fallback)
 {
     if (!isArchive(filePath))
         return false;
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return m_header.load(file);
+    return m_header.load(file, fallback == FolderFallback::ProcessFolder);
 }
 
 bool UArchive::checkArchive(const QString &filePath, QString *pReason, QStringList *pMemberNames,
@@ -111,11 +111,7 @@ void UArchive::showError(const QString &message)
         || QThread::currentThread() != QCoreApplication::instance()->thread()) {
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QString(),
-                    message
-                        + QObject::tr("\n\nTry running this application with "
-                                      "Administrator priveleges."),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok);
     box.exec();
 }
 

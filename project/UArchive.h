@@ -27,9 +27,18 @@ public:
                              QStringList *pMemberNames = nullptr,
                              const ContentCheck &contentCheck = ContentCheck());
 
+    // Where an archive goes when the archive folder cannot take it.
+    enum class FolderFallback {
+        // Nowhere: the archive is refused, with a box saying why.
+        None,
+        // To a folder of this process's own, without a word: for the
+        // program's built-in project, which must always open.
+        ProcessFolder,
+    };
+
     // True when the file is a sound archive and every member was unpacked.
     // False leaves the previous project's records and files in place.
-    bool open(const QString &filePath);
+    bool open(const QString &filePath, FolderFallback fallback = FolderFallback::None);
 
     // The unpacked path of the first member whose name contains the fragment.
     QString extractedPath(const QString &fragment) const;
@@ -40,8 +49,9 @@ public:
     const QString &extractionRoot() const { return m_header.extractionRoot(); }
 
     // Tells the user about a folder that cannot be prepared: a warning, then
-    // a modal box, or the reporter when one is set (tests, tools without a
-    // window). An empty reporter brings the box back.
+    // a modal box with the message as it stands, or the reporter when one
+    // is set (tests, tools without a window). An empty reporter brings the
+    // box back.
     static void showError(const QString &message);
     static void setErrorReporter(ErrorReporter reporter);
 

@@ -1,32 +1,17 @@
 #include "UArchiveHeader.h"
 
-#include "FolderSettings.h"
-#include "UArchive.h"
+#include "UArchiveFolder.h"
 #include "UArchiveHeaderRecord.h"
 #include "UArchiveMemberDevice.h"
 #include "UArchiveReader.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QFileDevice>
-#include <QFileInfo>
-#include <QObject>
 #include <QSet>
-#include <QStandardPaths>
 
 namespace {
 
 constexpr quint32 MemberEntryMinSize = 12; // name length, offset, size
-
-const QDir::Filters AllEntries =
-    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-
-void reportFolderError(const char *pText, const QString &path)
-{
-    UArchive::showError(QObject::tr(pText)
-                        + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-}
 
 } // namespace
 
@@ -34,7 +19,7 @@ UArchiveHeader::UArchiveHeader() = default;
 
 UArchiveHeader::~UArchiveHeader() = default;
 
-bool UArchiveHeader::load(QIODevice &device)
+bool UArchiveHeader::load(QIODevice &device, bool withFallback)
 {
     UArchiveReader reader(device);
     Records records;
@@ -48,8 +33,8 @@ bool UArchiveHeader::load(QIODevice &device)
         return false;
     }
 
-    const QString root = configuredExtractionRoot();
-    if (!prepareExtractionRoot(root))
+    const QString root = UArchiveFolder::prepareRoot(withFallback);
+    if (root.isEmpty())
         return false;
 
     clear();
@@ -93,29 +78,6 @@ bool UArchiveHeader::check(QIODevice &device, QString *pReason, QStringList *pNa
 void UArchiveHeader::clear()
 {
     m_records.clear();
-}
-
-QString UArchiveHeader::markerFileName()
-{
-    return QStringLiteral(".varolin-archive");
-}
-
-QString UArchiveHeader::configuredExtractionRoot()
-{
-    QString base = FolderSettings::archiveFolder();
-    if (base.isEmpty()) {
-        // Never the working folder: a folder of the user's called "Archive"
-        // there must not be emptied.
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (data.isEmpty())
-            return QString();
-        base = data + QLatin1Char('/') + FolderSettings::organisation() + QLatin1Char('/')
-            + FolderSettings::application() + QLatin1Char('/');
-    }
-    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    return base + QStringLiteral("Archive");
 }
 
 bool UArchiveHeader::readHeader(UArchiveReader &reader, Records &records, QString *pReason) const
@@ -173,87 +135,4 @@ bool UArchiveHeader::checkContents(const UArchiveReader &reader, const Records &
             return false;
     }
     return true;
-}
-
-bool UArchiveHeader::prepareExtractionRoot(const QString &root)
-{
-    if (root.isEmpty()) {
-        reportFolderError(QT_TRANSLATE_NOOP("QObject", "Could not access parent directory of: "),
-                          QStringLiteral("Archive"));
-        return false;
-    }
-    const QFileInfo info(root);
-    if (!info.exists())
-        return makeDirectory(root);
-    if (!info.isDir()) {
-        reportFolderError(QT_TRANSLATE_NOOP("QObject", "Failed to create the directory: "), root);
-        return false;
-    }
-    if (QFileInfo::exists(root + QLatin1Char('/') + markerFileName())) {
-        if (emptyDirectory(root))
-            return true;
-        reportFolderError(QT_TRANSLATE_NOOP("QObject", "Unable to remove the existing directory at: "),
-                          root);
-        return false;
-    }
-    // Not made by us: only an empty folder may be taken over, anything else
-    // could be the user's own files.
-    if (!info.isReadable() || !QDir(root).entryList(AllEntries).isEmpty()) {
-        reportFolderError(QT_TRANSLATE_NOOP("QObject", "Unable to remove the existing directory at: "),
-                          root);
-        return false;
-    }
-    if (!writeMarker(root)) {
-        reportFolderError(QT_TRANSLATE_NOOP("QObject", "Could not change into directory: "), root);
-        return false;
-    }
-    return true;
-}
-
-bool UArchiveHeader::makeDirectory(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString parent = info.absolutePath();
-    if (!QDir().mkpath(parent)) {
-        reportFolderError(QT_TRANSLATE_NOOP("QObject", "Could not access parent directory of: "),
-                          path);
-        return false;
-    }
-    if (!QDir(parent).mkdir(info.fileName())) {
-        reportFolderError(QT_TRANSLATE_NOOP("QObject", "Failed to create the directory: "), path);
-        return false;
-    }
-    if (!writeMarker(path)) {
-        QDir(parent).rmdir(info.fileName());
-        reportFolderError(QT_TRANSLATE_NOOP("QObject", "Could not change into directory: "), path);
-        return false;
-    }
-    return true;
-}
-
-bool UArchiveHeader::emptyDirectory(const QString &path)
-{
-    bool ok = true;
-    const QFileInfoList entries = QDir(path).entryInfoList(AllEntries);
-    for (const QFileInfo &entry : entries) {
-        if (entry.fileName() == markerFileName())
-            continue;
-        // Links are removed, never followed.
-        if (entry.isDir() && !entry.isSymLink())
-            ok = QDir(entry.absoluteFilePath()).removeRecursively() && ok;
-        else
-            ok = QFile::remove(entry.absoluteFilePath()) && ok;
-    }
-    return ok;
-}
-
-bool UArchiveHeader::writeMarker(const QString &path)
-{
-    QFile marker(path + QLatin1Char('/') + markerFileName());
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray text =
-        "This folder belongs to Varolin Remote. Its content is replaced\n"
-        "each time a project archive is opened.\n";
-    return marker.write(text) == text.size();
 }

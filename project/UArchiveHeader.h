@@ -36,8 +36,9 @@ public:
     // Reads and checks the whole table and every member's data, prepares
     // the extraction folder and unpacks every member. A refused archive or
     // a folder that cannot be prepared returns false and leaves the records
-    // and files as they were.
-    bool load(QIODevice &device);
+    // and files as they were. With the fallback, a folder that cannot be
+    // prepared gives way to one of this process's own (UArchiveFolder).
+    bool load(QIODevice &device, bool withFallback = false);
     // Checks as load() does, but writes nothing and keeps nothing; false
     // with the reason for a refused archive. Gives the member names. When a
     // content check is given, it runs last, on a sound archive only.
@@ -49,12 +50,6 @@ public:
     // The extraction folder, without a trailing "/"; empty before a load.
     const QString &extractionRoot() const { return m_extractionRoot; }
 
-    // The file that marks a folder as made by this program, so that it may
-    // be emptied; a folder without it is never deleted from.
-    static QString markerFileName();
-    // The extraction folder that the settings ask for.
-    static QString configuredExtractionRoot();
-
 private:
     Q_DISABLE_COPY(UArchiveHeader)
 
@@ -62,10 +57,6 @@ private:
     // Unpacks every member without keeping the output.
     bool checkContents(const UArchiveReader &reader, const Records &records,
                        QString *pReason) const;
-    static bool prepareExtractionRoot(const QString &root);
-    static bool makeDirectory(const QString &path);
-    static bool emptyDirectory(const QString &path);
-    static bool writeMarker(const QString &path);
 
     Records m_records;
     QString m_extractionRoot;

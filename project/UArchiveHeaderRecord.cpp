@@ -1,5 +1,6 @@
 #include "UArchiveHeaderRecord.h"
 
+#include "UArchiveFolder.h"
 #include "UArchiveHeader.h"
 #include "UArchiveInflater.h"
 #include "UArchiveReader.h"
@@ -42,7 +43,7 @@ bool UArchiveHeaderRecord::read(UArchiveReader &reader, QString *pReason)
         *pReason = QStringLiteral("unsafe member name \"%1\"").arg(m_name);
         return false;
     }
-    if (m_name == QLatin1Char('/') + UArchiveHeader::markerFileName()) {
+    if (m_name == QLatin1Char('/') + UArchiveFolder::markerFileName()) {
         *pReason = QStringLiteral("the member name \"%1\" is reserved").arg(m_name);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "UProjectFileCheck.h"
 
 #include "UArchive.h"
+#include "UArchiveFolder.h"
 #include "UArchiveHeaderRecord.h"
 #include "XmlFileReader.h"
 #include "XmlHandler.h"
@@ -107,7 +108,18 @@ bool UProjectFileCheck::isLoadable(const QString &filePath, QString *pReason)
                 *pReason = QStringLiteral("the archive holds no panel file");
             return false;
         }
-        return isUnpackedAsFile(panels.first(), names, pReason);
+        if (!isUnpackedAsFile(panels.first(), names, pReason))
+            return false;
+        // A sound archive still needs a folder to be unpacked to; one that
+        // cannot take it would leave the operator with no project at all.
+        const QString root = UArchiveFolder::configuredRoot();
+        const UArchiveFolder::Verdict folder = UArchiveFolder::inspect(root);
+        if (folder.problem != UArchiveFolder::Problem::None) {
+            if (pReason)
+                *pReason = UArchiveFolder::reason(folder, root);
+            return false;
+        }
+        return true;
     }
 
     QFile file(filePath);

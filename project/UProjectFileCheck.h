@@ -7,8 +7,9 @@ class QIODevice;
 
 // Tells whether a file can stand as the program's project: a project
 // archive whose table is sound, whose members each unpack within their
-// bounds to their declared length and to paths of their own, and whose
-// panel member is a panel file, or a bare panel file. A panel file must be
+// bounds to their declared length and to paths of their own, whose panel
+// member is a panel file, and for which the archive folder can be made or
+// emptied, or a bare panel file. A panel file must be
 // well-formed XML whose document element holds the parts of a panel
 // (scenes, canvas, connections, project or version); it is read through to
 // its end by the panel reader's own parser, without building anything.

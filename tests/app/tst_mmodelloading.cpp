@@ -105,6 +105,7 @@ private slots:
     void archiveMembers_data();
     void archiveMembers();
     void missingFileStillEnablesConnection();
+    void refusedArchiveIsNotReadAsAPanelFile();
     void clearScenesEmptiesBothTrees();
     void labelsShowTheirTextOnceTheFileIsRead_data();
     void labelsShowTheirTextOnceTheFileIsRead();
@@ -317,6 +318,41 @@ void TestMModelLoading::missingFileStillEnablesConnection()
     QCOMPARE(enabled.size(), 1);
     QCOMPARE(f.model->scenes()->childCount(), 0);
     QCOMPARE(f.model->currentPanel(), nullptr);
+}
+
+// An archive that its folder cannot take opens nothing: neither its bytes
+// as a panel file nor the design of the project opened before.
+void TestMModelLoading::refusedArchiveIsNotReadAsAPanelFile()
+{
+    ModelFixture f;
+    f.model->loadProject(MModel::projectFilePath());
+    QVERIFY(chassisCount(f.model->root()) > 0);
+    const QString folder = QDir::current().filePath(QStringLiteral("earlier"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/Archive")));
+    QVERIFY(writeFile(folder + QStringLiteral("/Archive/notes.txt"), "mine"));
+    QSettings settings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"));
+    settings.setValue(QStringLiteral("Path/Archive"), folder);
+    ArchiveWriter writer;
+    writer.addFile(QStringLiteral("/Site.cpf"), TestDevices::oneFaderPanel());
+    const QString path = QDir::current().filePath(QStringLiteral("site.cpz"));
+    QVERIFY(writer.writeTo(path));
+    QStringList boxes;
+    UArchive::setErrorReporter([&boxes](const QString &message) { boxes.append(message); });
+
+    s_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarnings);
+    f.model->loadProject(path);
+    qInstallMessageHandler(previous);
+    UArchive::setErrorReporter(nullptr);
+    settings.remove(QStringLiteral("Path/Archive"));
+
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(QStringLiteral("did not put there")), qPrintable(boxes.first()));
+    QVERIFY2(s_warnings.filter(QStringLiteral("Fatal error")).isEmpty(), qPrintable(s_warnings.join('\n')));
+    QCOMPARE(f.model->scenes()->childCount(), 0);
+    QCOMPARE(f.model->currentPanel(), nullptr);
+    QCOMPARE(chassisCount(f.model->root()), 0);
+    QCOMPARE(resourceBytes(folder + QStringLiteral("/Archive/notes.txt")), QByteArray("mine"));
 }
 
 void TestMModelLoading::clearScenesEmptiesBothTrees()

@@ -150,6 +150,8 @@ private slots:
     void failedPushKeepsTheOldProject();
     void pushedArchiveIsCheckedWhole_data();
     void pushedArchiveIsCheckedWhole();
+    void archiveFolderThatCannotTakeThePush_data();
+    void archiveFolderThatCannotTakeThePush();
     void secondClientIsNotHeard();
     void unmakeableDesignsFolderFailsBeforeListening();
     void targetThatCannotBeReplaced();
@@ -489,6 +491,59 @@ void TestMModelReceive::pushedArchiveIsCheckedWhole()
     QVERIFY(FolderSnapshot::take(root) == unpackedBefore);
     QCOMPARE(m_boxes.size(), 1);
     QVERIFY2(m_boxes.first().startsWith("Receive Mode Failure: " + refusal), qPrintable(m_boxes.first()));
+}
+
+void TestMModelReceive::archiveFolderThatCannotTakeThePush_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("cause"); // {root}, {file} stand for paths
+
+    QTest::newRow("folder left by an earlier installation")
+        << "user files"
+        << "the archive folder \"{root}\" holds files that this program did not put there; they are left "
+           "as they are";
+    QTest::newRow("setting below a file")
+        << "file as parent" << "the archive folder \"{root}\" would lie below \"{file}\", which is a file";
+}
+
+// A sound push that the archive folder cannot take is refused like any
+// other: the box names the folder and the cause, with no advice on rights,
+// and the stored project, its unpacked files and the panels shown stay.
+void TestMModelReceive::archiveFolderThatCannotTakeThePush()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, cause);
+    auto f = makeModel();
+    const QString oldRoot = UArchive::instance().extractionRoot();
+    const auto unpackedBefore = FolderSnapshot::take(oldRoot);
+    const QString base = QDir::current().filePath(QStringLiteral("folders/") + QString(setup).replace(' ', '-'));
+    const QString root = base + QStringLiteral("/Archive");
+    if (setup == QLatin1String("user files"))
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/image")) && writeFile(root + "/Demo.cpf", "earlier"));
+    else
+        QVERIFY(writeFile(base, "a file"));
+    QSettings settings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"));
+    settings.setValue(QStringLiteral("Path/Archive"), base);
+    const auto folderBefore = FolderSnapshot::take(QDir::current().filePath(QStringLiteral("folders")));
+
+    ScriptedSender sender;
+    sender.writeInChunks(demoArchive(m_device.port()), 4000).close();
+    f->model->receiveMode().setWaitHook(
+        [&](QMessageBox *) { sender.start(f->model->receiveServer()->serverPort()); });
+    const bool taken = f->model->receiveAndLoadDesign();
+    settings.remove(QStringLiteral("Path/Archive"));
+
+    QVERIFY(sender.finished());
+    QVERIFY(!taken);
+    QVERIFY(keptTheOldProject(*f));
+    QVERIFY(FolderSnapshot::take(oldRoot) == unpackedBefore);
+    QVERIFY(FolderSnapshot::take(QDir::current().filePath(QStringLiteral("folders"))) == folderBefore);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.first(), "Receive Mode Failure: The received file is not a usable project: it cannot be "
+                              "unpacked, because "
+                                  + QString(cause)
+                                        .replace(QStringLiteral("{root}"), QDir::toNativeSeparators(root))
+                                        .replace(QStringLiteral("{file}"), QDir::toNativeSeparators(base)));
 }
 
 void TestMModelReceive::secondClientIsNotHeard()

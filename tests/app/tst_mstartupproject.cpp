@@ -1,12 +1,15 @@
 #include "VrTest.h"
 
 #include "ArchiveWriter.h"
+#include "FolderSnapshot.h"
+#include "MarkingTranslator.h"
 #include "app/DQmlMessageDialog.h"
 #include "app/MModel.h"
 #include "app/MainWindow.h"
 #include "app/MStartupProject.h"
 #include "controls/CComposite.h"
 #include "project/UArchive.h"
+#include "project/UArchiveFolder.h"
 #include "project/UArchiveHeader.h"
 
 #include <QDir>
@@ -129,6 +132,7 @@ class TestMStartupProject : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
     void refusedProjectOpensTheDemo_data();
     void refusedProjectOpensTheDemo();
@@ -136,6 +140,8 @@ private slots:
     void unusualProjectsStillOpen_data();
     void unusualProjectsStillOpen();
     void startUpBombStaysWithinBounds();
+    void unusableArchiveFolderOpensTheDemo_data();
+    void unusableArchiveFolderOpensTheDemo();
 
 private:
     QString m_designs;
@@ -159,6 +165,12 @@ void TestMStartupProject::init()
                                              .replace(' ', '-'));
     QSettings settings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"));
     settings.setValue(QStringLiteral("Path/Designs"), m_designs);
+}
+
+void TestMStartupProject::cleanup()
+{
+    QSettings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"))
+        .remove(QStringLiteral("Path/Archive"));
 }
 
 void TestMStartupProject::cleanupTestCase()
@@ -340,6 +352,84 @@ void TestMStartupProject::startUpBombStaysWithinBounds()
     QCOMPARE(m_boxes.size(), 1);
     QVERIFY2(m_boxes.first().contains("unpacks to more than the 100 bytes"), qPrintable(m_boxes.first()));
     QCOMPARE(shown, QString("Demo.cpf"));
+}
+
+void TestMStartupProject::unusableArchiveFolderOpensTheDemo_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("stored"); // a sound project is stored
+    QTest::addColumn<QString>("reason"); // {root}, {file} stand for paths
+
+    const QString notOurs = QStringLiteral(
+        "it cannot be unpacked, because the archive folder \"{root}\" holds files that this program did "
+        "not put there; they are left as they are.");
+    const QString belowFile = QStringLiteral(
+        "it cannot be unpacked, because the archive folder \"{root}\" would lie below \"{file}\", which "
+        "is a file.");
+    QTest::newRow("folder left by an earlier installation") << "user files" << true << notOurs;
+    QTest::newRow("setting below a file") << "file as parent" << true << belowFile;
+    QTest::newRow("file where the folder goes")
+        << "file as root" << true
+        << "it cannot be unpacked, because a file stands where the archive folder \"{root}\" belongs.";
+    // Nothing stored: the demo opens, and there is nothing to tell.
+    QTest::newRow("no stored project") << "user files" << false << QString();
+}
+
+// An archive folder that cannot take the stored project is named in the
+// start-up box, with its cause and no advice on rights; the demo opens,
+// and the folder and the stored project stay as they are.
+void TestMStartupProject::unusableArchiveFolderOpensTheDemo()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, stored);
+    QFETCH(QString, reason);
+    const QString base = QDir::current().filePath(QStringLiteral("folders/") + QString(setup).replace(' ', '-'));
+    const QString root = base + QStringLiteral("/Archive");
+    if (setup == QLatin1String("user files")) {
+        QVERIFY(writeFile(root + QStringLiteral("/Demo.cpf"), "an earlier installation's"));
+        QVERIFY(writeFile(root + QStringLiteral("/image/Logo.png"), "logo"));
+    } else if (setup == QLatin1String("file as parent")) {
+        QVERIFY(writeFile(base, "a file"));
+    } else if (setup == QLatin1String("file as root")) {
+        QVERIFY(writeFile(root, "a file"));
+    }
+    QSettings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"))
+        .setValue(QStringLiteral("Path/Archive"), base);
+    const QString path = m_designs + QStringLiteral("/download.cpn");
+    const QByteArray content = projectWith("/image/Logo.png", qCompress("logo"));
+    if (stored)
+        QVERIFY(writeFile(path, content));
+    const auto before = FolderSnapshot::take(QDir::current().filePath(QStringLiteral("folders")));
+
+    {
+        MainWindow window;
+        QCOMPARE(window.model()->scenes()->name(), QString("Demo.cpf"));
+        QVERIFY(window.model()->currentPanel());
+        QCOMPARE(window.model()->getInterfaceProperty("sceneTitle").toString(), QString("Demo"));
+    }
+    QCOMPARE(FolderSnapshot::take(QDir::current().filePath(QStringLiteral("folders"))), before);
+    if (!stored) {
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
+        return;
+    }
+    QCOMPARE(readAll(path), content);
+    QCOMPARE(m_boxes.size(), 1);
+    const QString expected =
+        QStringLiteral("The stored project cannot be opened:\n%1\n\nReason: %2\n\n"
+                       "The built-in demo project is opened instead.")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                 QString(reason)
+                     .replace(QStringLiteral("{root}"), QDir::toNativeSeparators(root))
+                     .replace(QStringLiteral("{file}"), QDir::toNativeSeparators(base)));
+    QCOMPARE(m_boxes.first(), expected);
+
+    // The reason is the user's text: it passes through the translator.
+    m_boxes.clear();
+    MarkingTranslator translator("QObject");
+    QCOMPARE(MStartupProject::checked(path), MStartupProject::demoPath());
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes.first().contains(QStringLiteral("Reason: [it cannot be unpacked, because ")),
+             qPrintable(m_boxes.first()));
 }
 
 VR_TEST_MAIN(TestMStartupProject)

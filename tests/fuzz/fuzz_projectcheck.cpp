@@ -11,6 +11,7 @@
 #include "FuzzArchiveSandbox.h"
 
 #include "project/UArchive.h"
+#include "project/UArchiveFolder.h"
 #include "project/UArchiveHeader.h"
 #include "project/UArchiveHeaderRecord.h"
 #include "project/UProjectFileCheck.h"
@@ -33,7 +34,7 @@ qint64 unpackedBytes()
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        if (it.fileName() != UArchiveHeader::markerFileName())
+        if (it.fileName() != UArchiveFolder::markerFileName())
             total += it.fileInfo().size();
     }
     return total;

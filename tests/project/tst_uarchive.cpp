@@ -100,6 +100,8 @@ private slots:
     void defaultRootWhenUnset();
     void extractionFolder_data();
     void extractionFolder();
+    void builtInProjectFallsBack_data();
+    void builtInProjectFallsBack();
     void malformed_data();
     void malformed();
     void bareFileKeepsProject_data();
@@ -425,25 +427,39 @@ void TstUArchive::defaultRootWhenUnset()
 void TstUArchive::extractionFolder_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("error"); // empty: the open succeeds
+    QTest::addColumn<QString>("error"); // empty: the open succeeds; {root}, {file} stand for paths
 
-    QTest::newRow("user's files") << "user files" << "Unable to remove the existing directory at: ";
-    QTest::newRow("user's hidden file") << "hidden file" << "Unable to remove the existing directory at: ";
-    QTest::newRow("file where the folder goes") << "file as root" << "Failed to create the directory: ";
-    QTest::newRow("file in the parent chain") << "file as parent" << "Could not access parent directory of: ";
+    const QString lead = QStringLiteral("The project cannot be opened: it cannot be unpacked, because ");
+    const QString notOurs = lead
+        + "the archive folder \"{root}\" holds files that this program did not put there; they are left as "
+          "they are.";
+    const QString belowFile = lead + "the archive folder \"{root}\" would lie below \"{file}\", which is a file.";
+    QTest::newRow("user's files") << "user files" << notOurs;
+    QTest::newRow("user's hidden file") << "hidden file" << notOurs;
+    QTest::newRow("file where the folder goes")
+        << "file as root" << lead + "a file stands where the archive folder \"{root}\" belongs.";
+    QTest::newRow("file in the parent chain") << "file as parent" << belowFile;
+    QTest::newRow("file further up") << "file further up" << belowFile;
     QTest::newRow("empty folder is taken over") << "empty folder" << "";
     QTest::newRow("own folder is emptied") << "marked folder" << "";
     QTest::newRow("own folder with a link out") << "marked with link" << "";
     QTest::newRow("missing parents are made") << "nothing" << "";
 }
 
+// A folder the program did not make, or a path below a file, is named in
+// the box with that reason; nothing in it advises administrator rights.
 void TstUArchive::extractionFolder()
 {
     QFETCH(QString, setup);
     QFETCH(QString, error);
 
     const QString base = m_sandbox + QStringLiteral("/rows/") + QString(setup).replace(' ', '-');
-    const QString folder = (setup == QLatin1String("nothing") ? base + QStringLiteral("/x/y") : base);
+    QString folder = base;
+    QString file = base;
+    if (setup == QLatin1String("nothing"))
+        folder = base + QStringLiteral("/x/y");
+    else if (setup == QLatin1String("file further up"))
+        folder = base + QStringLiteral("/below/that");
     const QString root = folder + QStringLiteral("/Archive");
     const QString outside = m_sandbox + QStringLiteral("/outside/keep.txt");
     QVERIFY(writeBytes(outside, "outside"));
@@ -455,8 +471,8 @@ void TstUArchive::extractionFolder()
         QVERIFY(writeBytes(root + QStringLiteral("/.hidden"), "mine"));
     } else if (setup == QLatin1String("file as root")) {
         QVERIFY(writeBytes(root, "a file"));
-    } else if (setup == QLatin1String("file as parent")) {
-        QVERIFY(writeBytes(folder, "a file"));
+    } else if (setup == QLatin1String("file as parent") || setup == QLatin1String("file further up")) {
+        QVERIFY(writeBytes(file, "a file"));
     } else if (setup == QLatin1String("empty folder")) {
         QVERIFY(QDir().mkpath(root));
     } else if (setup == QLatin1String("marked folder")) {
@@ -477,9 +493,10 @@ void TstUArchive::extractionFolder()
     if (!error.isEmpty()) {
         QVERIFY(!opened);
         QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors.first().startsWith(error), qPrintable(m_errors.first()));
-        QVERIFY2(m_errors.first().endsWith(folder.section('/', -1) + QStringLiteral("/Archive")),
-                 qPrintable(m_errors.first()));
+        QCOMPARE(m_errors.first(), QString(error)
+                                       .replace(QStringLiteral("{root}"), QDir::toNativeSeparators(root))
+                                       .replace(QStringLiteral("{file}"), QDir::toNativeSeparators(file)));
+        QVERIFY(!m_errors.first().contains(QStringLiteral("Administrator")));
         QCOMPARE(FolderSnapshot::take(m_sandbox), before);
         verifyBaseIntact();
         return;
@@ -491,6 +508,52 @@ void TstUArchive::extractionFolder()
              QStringList({QStringLiteral("/") + Marker, QStringLiteral("/Base.cpf"),
                           QStringLiteral("/image/"), QStringLiteral("/image/Base.png"),
                           QStringLiteral("/project/"), QStringLiteral("/project/Base.vpj")}));
+}
+
+// The program's own project opens whatever the folder: where the archive
+// folder cannot take it, a folder of the process's own does, without a
+// box, and the archive folder stays as it was.
+void TstUArchive::builtInProjectFallsBack_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("user's files") << "user files";
+    QTest::newRow("file as parent") << "file as parent";
+    QTest::newRow("usable folder") << "usable";
+}
+
+void TstUArchive::builtInProjectFallsBack()
+{
+    QFETCH(QString, setup);
+    const QString folder = m_sandbox + QStringLiteral("/fallback/") + QString(setup).replace(' ', '-');
+    const QString root = folder + QStringLiteral("/Archive");
+    if (setup == QLatin1String("user files"))
+        QVERIFY(writeBytes(root + QStringLiteral("/notes.txt"), "mine"));
+    else if (setup == QLatin1String("file as parent"))
+        QVERIFY(writeBytes(folder, "a file"));
+    setArchiveSetting(folder);
+    const auto before = FolderSnapshot::take(m_sandbox);
+
+    UArchive &archive = UArchive::instance();
+    QVERIFY(archive.open(DemoArchive, UArchive::FolderFallback::ProcessFolder));
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(QFileInfo(archive.extractedPath(QStringLiteral(".cpf"))).isFile());
+    QString image = QStringLiteral("D:/any/folder/image/Demo.png");
+    QVERIFY(archive.resolveFileUrl(image));
+    QVERIFY(QFileInfo(QUrl(image).toLocalFile()).isFile());
+    if (setup == QLatin1String("usable")) {
+        QCOMPARE(archive.extractionRoot(), root);
+        return;
+    }
+    QVERIFY(!archive.extractionRoot().startsWith(m_sandbox));
+    QVERIFY(archive.extractionRoot().startsWith(QDir::tempPath()));
+    QCOMPARE(FolderSnapshot::take(m_sandbox), before);
+
+    // Opened again there, and any other archive still is refused.
+    QVERIFY(archive.open(DemoArchive, UArchive::FolderFallback::ProcessFolder));
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(!archive.open(m_basePath));
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(FolderSnapshot::take(m_sandbox), before);
 }
 
 void TstUArchive::malformed_data()

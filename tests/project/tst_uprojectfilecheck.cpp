@@ -91,6 +91,8 @@ private slots:
     void memberNames_data();
     void memberNames();
     void memberIsReadAsItUnpacks();
+    void archiveFolderIsLookedAt_data();
+    void archiveFolderIsLookedAt();
 
 private:
     QString inputPath(const QString &name) const { return m_sandbox + QStringLiteral("/in/") + name; }
@@ -297,6 +299,75 @@ void TstUProjectFileCheck::memberIsReadAsItUnpacks()
     QString reason;
     QVERIFY(!UArchive::checkArchive(path, &reason, nullptr, refuse));
     QCOMPARE(reason, QString("refused /image/first.png"));
+}
+
+void TstUProjectFileCheck::archiveFolderIsLookedAt_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("refusal"); // empty: taken; {root}, {file} stand for paths
+
+    const QString lead = QStringLiteral("it cannot be unpacked, because ");
+    QTest::newRow("folder with the user's files")
+        << "user files"
+        << lead + "the archive folder \"{root}\" holds files that this program did not put there; they "
+                  "are left as they are";
+    QTest::newRow("file where the folder goes")
+        << "file as root" << lead + "a file stands where the archive folder \"{root}\" belongs";
+    QTest::newRow("setting below a file")
+        << "file as parent" << lead + "the archive folder \"{root}\" would lie below \"{file}\", which is a file";
+    QTest::newRow("setting two levels below a file")
+        << "file further up"
+        << lead + "the archive folder \"{root}\" would lie below \"{file}\", which is a file";
+    QTest::newRow("empty folder") << "empty folder" << "";
+    QTest::newRow("the program's own folder") << "marked folder" << "";
+    QTest::newRow("folder not made yet") << "nothing" << "";
+}
+
+// A sound archive is refused when its folder cannot take it, with the
+// folder and the cause named; nothing is written, and a bare panel file,
+// which is not unpacked, is taken all the same.
+void TstUProjectFileCheck::archiveFolderIsLookedAt()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, refusal);
+    const QString base = m_sandbox + QStringLiteral("/folders/") + QString(setup).replace(' ', '-');
+    QString folder = base;
+    if (setup == QLatin1String("nothing") || setup == QLatin1String("file further up"))
+        folder = base + QStringLiteral("/x/y");
+    const QString root = folder + QStringLiteral("/Archive");
+    if (setup == QLatin1String("user files"))
+        QVERIFY(writeBytes(root + QStringLiteral("/notes.txt"), "mine"));
+    else if (setup == QLatin1String("file as root"))
+        QVERIFY(writeBytes(root, "a file"));
+    else if (setup == QLatin1String("file as parent") || setup == QLatin1String("file further up"))
+        QVERIFY(writeBytes(base, "a file"));
+    else if (setup == QLatin1String("empty folder"))
+        QVERIFY(QDir().mkpath(root));
+    else if (setup == QLatin1String("marked folder"))
+        QVERIFY(writeBytes(root + QStringLiteral("/.varolin-archive"), ""));
+    QSettings settings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"));
+    settings.setValue(QStringLiteral("Path/Archive"), folder);
+
+    const QString archive = inputPath(QStringLiteral("folder.cpz"));
+    QVERIFY(writeBytes(archive, archiveWithPanel(QStringLiteral("/Demo.cpf"),
+                                                 sourceFile(QStringLiteral("Demo.cpf")))));
+    const QString panel = inputPath(QStringLiteral("folder.cpf"));
+    QVERIFY(writeBytes(panel, sourceFile(QStringLiteral("Demo.cpf"))));
+    const auto before = FolderSnapshot::take(m_sandbox + QStringLiteral("/folders"));
+    QString reason;
+    const bool loadable = UProjectFileCheck::isLoadable(archive, &reason);
+    QString panelReason;
+    QVERIFY2(UProjectFileCheck::isLoadable(panel, &panelReason), qPrintable(panelReason));
+    QCOMPARE(FolderSnapshot::take(m_sandbox + QStringLiteral("/folders")), before);
+    settings.setValue(QStringLiteral("Path/Archive"), m_sandbox + QStringLiteral("/panels"));
+    if (refusal.isEmpty()) {
+        QVERIFY2(loadable, qPrintable(reason));
+        return;
+    }
+    QVERIFY(!loadable);
+    QCOMPARE(reason, QString(refusal)
+                         .replace(QStringLiteral("{root}"), QDir::toNativeSeparators(root))
+                         .replace(QStringLiteral("{file}"), QDir::toNativeSeparators(base)));
 }
 
 VR_TEST_MAIN(TstUProjectFileCheck)
