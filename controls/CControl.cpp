@@ -35,13 +35,16 @@ CControl::~CControl()
     for (const QPointer<WWidget> &pWidget : std::as_const(m_widgets)) {
         if (!pWidget)
             continue;
+        pWidget->leaveControl();
         if (QObject *pItem = pWidget->widget())
             pItem->deleteLater();
         else
             pWidget->deleteLater();
     }
-    if (m_pPendingWidget)
+    if (m_pPendingWidget) {
+        m_pPendingWidget->leaveControl();
         m_pPendingWidget->deleteLater();
+    }
     // A node made only for this control belongs to nobody else.
     if (m_pNode && !m_pNode->parentNode())
         delete m_pNode.data();
@@ -358,7 +361,7 @@ void CControl::unbind()
     for (const QPointer<WWidget> &pWidget : std::as_const(m_widgets)) {
         if (!pWidget)
             continue;
-        pWidget->release();
+        pWidget->leaveControl();
         if (QObject *pItem = pWidget->widget())
             pItem->deleteLater();
         else

@@ -11,7 +11,9 @@
 #include "project/XmlWriter.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QScopedValueRollback>
 
 #include <cmath>
@@ -347,6 +349,32 @@ void WWidget::setProtocol(PProtocol *pProtocol)
     m_pProtocol = pProtocol;
     if (m_pProtocol)
         connect(m_pProtocol, &PProtocol::onlineStateChanged, this, &WWidget::onOnlineStateChanged);
+}
+
+void WWidget::leaveControl()
+{
+    release();
+    // The objects outside the control that a widget may have connected to.
+    QList<QObject *> senders = {m_pTransform.data(), m_pProtocol.data(), m_pNode.data(), m_pChassis.data()};
+    if (m_pChassis)
+        senders << m_pChassis->arxModelRepository() << m_pChassis->arxRestApiRepository();
+    // Helpers such as a meter's core connect in the widget's stead.
+    QList<QObject *> receivers = findChildren<QObject *>();
+    receivers.prepend(this);
+    for (QObject *pSender : std::as_const(senders)) {
+        if (!pSender)
+            continue;
+        for (QObject *pReceiver : std::as_const(receivers))
+            QObject::disconnect(pSender, nullptr, pReceiver, nullptr);
+    }
+    for (QObject *pReceiver : std::as_const(receivers))
+        QCoreApplication::removePostedEvents(pReceiver, QEvent::MetaCall);
+    m_pControl = nullptr;
+    m_pNode = nullptr;
+    m_pTransform = nullptr;
+    m_pProtocol = nullptr;
+    m_pChassis = nullptr;
+    m_pLinkedWidget = nullptr;
 }
 
 CPanelHost *WWidget::model() const

@@ -91,10 +91,21 @@ public:
     virtual bool providesToolTip() const;
     virtual void dump() const;
     virtual void updateLook();
-    // Called before the control drops the widget.
+    // Called before the control drops the widget (by leaveControl).
     virtual void release();
     // A linked widget sent a value.
     virtual void linkValue(WWidget *pSource);
+
+    // The control lets the widget go; its QML item is deleted a turn later,
+    // the control itself may go at once. release() runs first (a widget
+    // that follows the host's signals ends that there). Then every
+    // connection from the transform, the protocol, the node, the chassis
+    // and its ARX repositories into the widget and its helper objects ends,
+    // calls already queued for them are dropped, and the widget forgets its
+    // control, these links and its linked widget: no signal reaches it any
+    // more, and what its timers or its item still call finds nothing to act
+    // on.
+    void leaveControl();
 
     CControl *control() const { return m_pControl; }
     HNode *node() const { return m_pNode; }

@@ -82,6 +82,11 @@ void WButton::setCanvasItem(QQuickItem *pCanvasItem)
 
 void WButton::release()
 {
+    // The model outlives the panels: the indicator is followed only while
+    // the control is there.
+    if (m_indicatorConnection)
+        QObject::disconnect(m_indicatorConnection);
+    m_pIndicatorHost = nullptr;
 }
 
 void WButton::setNode(HNode *pNode)
