@@ -27,10 +27,16 @@ public:
     // True for a record made for a transform that no longer exists.
     bool isOrphaned() const { return m_hadTarget && !m_pTarget; }
     QString requestText() const { return m_requestText; }
+    // How many polls of its key had gone out when its transform last
+    // asked: the manager tells by it whether another control has polled
+    // the key for this one since.
+    int seenPolls() const { return m_seenPolls; }
+    void setSeenPolls(int polls) { m_seenPolls = polls; }
 
 private:
     int m_id;
     QPointer<TTransform> m_pTarget;
     bool m_hadTarget;
     QString m_requestText;
+    int m_seenPolls = 0;
 };

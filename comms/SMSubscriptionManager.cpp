@@ -84,10 +84,12 @@ QString SMSubscriptionManager::addRequest(const QString &command, int id, TTrans
         onConnectionActive();
     }
 
+    const bool polled = !m_subscribed;
     auto it = m_table.find(key);
     if (it == m_table.end()) {
         storeRecord(key, id, pTarget, requestText);
-        return m_subscribed ? RequestClass::Subscribe : RequestClass::Poll;
+        return polled ? pollClass(key, m_table.value(key).constLast(), Asker::Only)
+                      : RequestClass::Subscribe;
     }
 
     QList<RoutingInfo *> &records = it.value();
@@ -99,32 +101,52 @@ QString SMSubscriptionManager::addRequest(const QString &command, int id, TTrans
     }
     if (records.isEmpty()) {
         records.append(new RoutingInfo(id, pTarget, requestText));
-        return m_subscribed ? RequestClass::Subscribe : RequestClass::Poll;
+        return polled ? pollClass(key, records.constLast(), Asker::Only) : RequestClass::Subscribe;
     }
-    qsizetype found = -1;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const RoutingInfo *pInfo = records.at(i);
+    RoutingInfo *pFound = nullptr;
+    for (RoutingInfo *pInfo : std::as_const(records)) {
         if (pInfo->id() == id && pInfo->target() == pTarget
             && pInfo->requestText() == requestText) {
-            found = i;
+            pFound = pInfo;
             break;
         }
     }
-    if (found < 0) {
+    if (!pFound) {
         records.append(new RoutingInfo(id, pTarget, requestText));
-        return m_subscribed ? RequestClass::Subscribe : QString();
+        return polled ? pollClass(key, records.constLast(), Asker::Newcomer)
+                      : RequestClass::Subscribe;
     }
-    if (!m_subscribed) {
-        // Only the first asker of a key polls it; the others share its reply.
-        return found == 0 ? RequestClass::Poll : QString();
-    }
+    if (polled)
+        return pollClass(key, pFound, Asker::Known);
     const QString subKey = subscriptionKey(command, key, id);
     if (subKey.isEmpty() || m_table.contains(subKey))
         return QString();
     return RequestClass::Subscribe;
 }
 
-QList<RoutingInfo *> SMSubscriptionManager::routeReply(const QString &input) const
+QString SMSubscriptionManager::pollClass(const QString &key, RoutingInfo *pRecord, Asker asker)
+{
+    PollState &state = m_pollStates[key];
+    // Another control asked first this cycle: the reply on its way, or in
+    // already, reaches this transform too. A newcomer shares only an answer
+    // still to come, since one already in has passed it by. A known asker
+    // shares when exactly one poll went out since it last asked: that is
+    // this cycle's. None means a new cycle; more mean it was not asked
+    // meanwhile (its page was away), so what it shares would be old.
+    bool shares = false;
+    if (asker == Asker::Newcomer)
+        shares = state.awaitingReply;
+    else if (asker == Asker::Known)
+        shares = state.polls - pRecord->seenPolls() == 1;
+    if (!shares) {
+        ++state.polls;
+        state.awaitingReply = true;
+    }
+    pRecord->setSeenPolls(state.polls);
+    return shares ? QString() : RequestClass::Poll;
+}
+
+QList<RoutingInfo *> SMSubscriptionManager::routeReply(const QString &input)
 {
     QString line = input;
     if (line.endsWith(QLatin1Char('\r')))
@@ -158,7 +180,15 @@ QList<RoutingInfo *> SMSubscriptionManager::routeReply(const QString &input) con
             return {};
         }
     }
-    return m_table.value(key);
+    const auto it = m_table.constFind(key);
+    if (it == m_table.cend())
+        return {};
+    // The poll's answer is in: a transform that registers from now on
+    // would wait for it in vain.
+    const auto state = m_pollStates.find(key);
+    if (state != m_pollStates.end())
+        state->awaitingReply = false;
+    return it.value();
 }
 
 void SMSubscriptionManager::unsubscribeAll(bool sendUns)
@@ -185,6 +215,7 @@ void SMSubscriptionManager::unsubscribeAll(bool sendUns)
         qDeleteAll(records);
         m_table.erase(it);
     }
+    m_pollStates.clear();
 }
 
 void SMSubscriptionManager::setInterface(IInterface *pInterface)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QStringList>
@@ -17,6 +18,9 @@ class TTransform;
 // routes each reply line back to every transform that asked for it, starts
 // the device's connection subscription and unsubscribes everything when
 // told to.
+//
+// Polled, a key goes out once a cycle, for whichever control asks first;
+// the reply reaches every transform registered under it.
 class SMSubscriptionManager : public QObject
 {
     Q_OBJECT
@@ -37,7 +41,7 @@ public:
     QString addRequest(const QString &command, int id, TTransform *pTarget,
                        const QString &requestText);
     // The records whose key the reply line carries, in table order.
-    QList<RoutingInfo *> routeReply(const QString &line) const;
+    QList<RoutingInfo *> routeReply(const QString &line);
     // Empties the table; with sendUns it first unsubscribes every
     // subscription on the device.
     void unsubscribeAll(bool sendUns);
@@ -56,11 +60,26 @@ public slots:
     void onSelectedZoneChanged();
 
 private:
+    // The polls of one key: how many went out, and whether the answer to
+    // the last one is still to come.
+    struct PollState
+    {
+        int polls = 0;
+        bool awaitingReply = false;
+    };
+
+    // Who asks for a polled key: its only transform, a transform new to
+    // it, or one that asked before.
+    enum class Asker { Only, Newcomer, Known };
+
     QString subscriptionKey(const QString &command, const QString &key, int id) const;
     void storeRecord(const QString &key, int id, TTransform *pTarget, const QString &requestText);
+    // The class of a request of a polled key by the record's transform.
+    QString pollClass(const QString &key, RoutingInfo *pRecord, Asker asker);
 
     // Records per key, in the order they were registered; owned.
     QMap<QString, QList<RoutingInfo *>> m_table;
+    QHash<QString, PollState> m_pollStates;
     QPointer<ITcpClient> m_pClient;
     bool m_subscribed = false;
 };

@@ -579,6 +579,59 @@ private slots:
         QVERIFY(manager.isEmpty());
     }
 
+    void pollShares_data()
+    {
+        // Steps: "A" ... "C" a transform asks, followed by ":POLL" when it
+        // is to poll and ":-" when it shares; "r" the key's reply comes in.
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("one asker polls each time")
+            << QStringList{"A:POLL", "r", "A:POLL", "A:POLL"};
+        QTest::newRow("two askers of one cycle share one poll")
+            << QStringList{"A:POLL", "B:-", "r", "A:POLL", "B:-", "r", "A:POLL", "B:-"};
+        // The reply is in before the second asks: it was not among those
+        // the reply reached, so it polls, and from then on it is the one
+        // that asks first.
+        QTest::newRow("a newcomer after the reply polls")
+            << QStringList{"A:POLL", "r", "A:POLL", "r", "B:POLL", "r", "A:-", "B:POLL", "A:-"};
+        // B's page is shown again after A's alone was: A's polls of the
+        // cycles between are not this cycle's.
+        QTest::newRow("an asker back after cycles away polls")
+            << QStringList{"A:POLL", "B:-", "r", "A:POLL", "r", "A:POLL", "r", "B:POLL", "A:-"};
+        // A's page goes: B, alone now, polls from its next cycle on.
+        QTest::newRow("the first asker's page goes")
+            << QStringList{"A:POLL", "B:-", "r", "B:POLL", "r", "B:POLL", "B:POLL"};
+        QTest::newRow("three askers")
+            << QStringList{"A:POLL", "B:-", "C:-", "r", "A:POLL", "C:-", "B:-", "r", "B:POLL",
+                           "A:-", "C:-"};
+    }
+
+    // Polled, a parameter goes out once a cycle for whichever of its
+    // controls asks first, and none of them is left unread.
+    void pollShares()
+    {
+        QFETCH(QStringList, steps);
+        SMSubscriptionManager manager;
+        TStrV a, b, c;
+        const QMap<QString, TStrV *> askers = {{"A", &a}, {"B", &b}, {"C", &c}};
+        const QString get = QStringLiteral("GA\"Gain1\">2\r");
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString step = steps.at(i);
+            const QString at = QStringLiteral("step %1 (%2)").arg(i).arg(step);
+            if (step == QLatin1String("r")) {
+                QCOMPARE(manager.routeReply(QStringLiteral("GA\"Gain1\">2=1")).size(),
+                         manager.recordCount() - 1);
+                continue;
+            }
+            const QString asker = step.section(QLatin1Char(':'), 0, 0);
+            const QString expected = step.section(QLatin1Char(':'), 1) == QLatin1String("POLL")
+                ? QStringLiteral("POLL")
+                : QString();
+            QVERIFY2(askers.contains(asker), qPrintable(at));
+            QVERIFY2(manager.addRequest(get, 0, askers.value(asker), QString()) == expected,
+                     qPrintable(at));
+        }
+    }
+
     void connectionActive_data()
     {
         QTest::addColumn<QList<int>>("states"); // the device's answers: 1 subscribed, 0 refused
