@@ -239,7 +239,7 @@ void ITcpClientThread::pairAnswers(const QByteArray &reply)
         if (m_unanswered.isEmpty())
             continue;
         const Unanswered entry = m_unanswered.takeFirst();
-        if (reply.at(start) == NakByte && entry.type == IInterface::SendNoReply && m_pOwner) {
+        if (reply.at(start) == NakByte && m_pOwner) {
             qDebug() << "Refused while subscribed:" << entry.data;
             m_pOwner->onMessageRefused(entry.data);
         }

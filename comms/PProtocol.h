@@ -42,8 +42,9 @@ public:
     // The transport gave up waiting for the reply that was to begin with
     // expected.
     virtual void onReplyTimeout(const QString &expected);
-    // The device refused a message that was sent without waiting for its
-    // answer (a set on a subscribed connection).
+    // The device refused a message on a subscribed connection, where
+    // answers are paired with messages after the fact (a set, a
+    // subscription, a get).
     virtual void onMessageRefused(const QByteArray &message);
     virtual QString protocolName() const;
     virtual void setInterface(IInterface *pInterface);

@@ -391,6 +391,8 @@ void PVDSProtocol::rememberSet(const QByteArray &bytes, TTransform *pTransform)
 
 void PVDSProtocol::onMessageRefused(const QByteArray &message)
 {
+    // A refused subscription is polled instead.
+    m_manager.onRequestRefused(QString::fromUtf8(message));
     // The newest matching set: the same bytes sent twice ask the same.
     for (qsizetype i = m_unconfirmedSets.size() - 1; i >= 0; --i) {
         if (m_unconfirmedSets.at(i).first != message)

@@ -4,6 +4,7 @@
 #include "comms/RoutingInfo.h"
 #include "comms/TTransform.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
 const QString SMSubscriptionManager::RequestClass::Poll = QStringLiteral("POLL");
@@ -84,7 +85,7 @@ QString SMSubscriptionManager::addRequest(const QString &command, int id, TTrans
         onConnectionActive();
     }
 
-    const bool polled = !m_subscribed;
+    const bool polled = !m_subscribed || m_polledInstead.contains(key);
     auto it = m_table.find(key);
     if (it == m_table.end()) {
         storeRecord(key, id, pTarget, requestText);
@@ -126,6 +127,9 @@ QString SMSubscriptionManager::addRequest(const QString &command, int id, TTrans
 
 QString SMSubscriptionManager::pollClass(const QString &key, RoutingInfo *pRecord, Asker asker)
 {
+    // Refused outright: asking again each cycle would only be refused again.
+    if (m_subscribed && m_refusedKeys.contains(key))
+        return QString();
     PollState &state = m_pollStates[key];
     // Another control asked first this cycle: the reply on its way, or in
     // already, reaches this transform too. A newcomer shares only an answer
@@ -144,6 +148,49 @@ QString SMSubscriptionManager::pollClass(const QString &key, RoutingInfo *pRecor
     }
     pRecord->setSeenPolls(state.polls);
     return shares ? QString() : RequestClass::Poll;
+}
+
+QString SMSubscriptionManager::registeredKey(const QString &command) const
+{
+    // A system get "GS " is registered as "S", a room query with a ","
+    // after it.
+    const QString trimmed = command.trimmed();
+    if (trimmed == QLatin1String("GS") && m_table.contains(QStringLiteral("S")))
+        return QStringLiteral("S");
+    if (m_table.contains(command))
+        return command;
+    const QString roomQuery = command + QLatin1Char(',');
+    if (m_table.contains(roomQuery))
+        return roomQuery;
+    return QString();
+}
+
+void SMSubscriptionManager::onRequestRefused(const QString &refused)
+{
+    // Polled, a refused get is asked again with the next cycle, as any.
+    if (!m_subscribed)
+        return;
+    QString command = refused;
+    if (command.endsWith(QLatin1Char('\r')))
+        command.chop(1);
+    const QString subscriptionStart = QStringLiteral("SUB \"");
+    if (command.startsWith(subscriptionStart) && command.endsWith(QLatin1Char('"'))
+        && command.size() > subscriptionStart.size() + 1) {
+        const QString key = registeredKey(command.mid(5, command.size() - 6));
+        if (key.isEmpty() || m_polledInstead.contains(key))
+            return;
+        // The device never held it: nothing to unsubscribe later.
+        if (m_table.contains(command))
+            qDeleteAll(m_table.take(command));
+        m_polledInstead.insert(key);
+        qDebug().noquote() << "Subscription refused, polling instead:" << key;
+        return;
+    }
+    const QString key = registeredKey(command);
+    if (key.isEmpty() || !m_polledInstead.contains(key) || m_refusedKeys.contains(key))
+        return;
+    m_refusedKeys.insert(key);
+    qDebug().noquote() << "Get refused as well, asked no more:" << key;
 }
 
 QList<RoutingInfo *> SMSubscriptionManager::routeReply(const QString &input)
@@ -215,7 +262,10 @@ void SMSubscriptionManager::unsubscribeAll(bool sendUns)
         qDeleteAll(records);
         m_table.erase(it);
     }
+    // A new table tries every subscription again.
     m_pollStates.clear();
+    m_polledInstead.clear();
+    m_refusedKeys.clear();
 }
 
 void SMSubscriptionManager::setInterface(IInterface *pInterface)

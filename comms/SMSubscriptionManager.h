@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,8 @@ class TTransform;
 // told to.
 //
 // Polled, a key goes out once a cycle, for whichever control asks first;
-// the reply reaches every transform registered under it.
+// the reply reaches every transform registered under it. A key whose
+// subscription the device refuses is polled in the same way.
 class SMSubscriptionManager : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,11 @@ public:
                        const QString &requestText);
     // The records whose key the reply line carries, in table order.
     QList<RoutingInfo *> routeReply(const QString &line);
+    // The device refused a request sent while subscribed (the command,
+    // with or without its carriage return): a refused subscription is
+    // polled instead; a polled key whose get is refused too is asked no
+    // more until the table is emptied.
+    void onRequestRefused(const QString &command);
     // Empties the table; with sendUns it first unsubscribes every
     // subscription on the device.
     void unsubscribeAll(bool sendUns);
@@ -53,7 +60,7 @@ public:
     bool isEmpty() const { return m_table.isEmpty(); }
     int recordCount() const;
     QStringList keys() const;
-
+    bool isPolledInstead(const QString &key) const { return m_polledInstead.contains(key); }
 
 public slots:
     void onConnectionActive();
@@ -76,10 +83,17 @@ private:
     void storeRecord(const QString &key, int id, TTransform *pTarget, const QString &requestText);
     // The class of a request of a polled key by the record's transform.
     QString pollClass(const QString &key, RoutingInfo *pRecord, Asker asker);
+    // The table key under which a command (without carriage return) was
+    // registered; empty when none.
+    QString registeredKey(const QString &command) const;
 
     // Records per key, in the order they were registered; owned.
     QMap<QString, QList<RoutingInfo *>> m_table;
     QHash<QString, PollState> m_pollStates;
+    // Keys whose subscription the device refused, polled instead; and of
+    // those, the keys whose gets it refused too.
+    QSet<QString> m_polledInstead;
+    QSet<QString> m_refusedKeys;
     QPointer<ITcpClient> m_pClient;
     bool m_subscribed = false;
 };

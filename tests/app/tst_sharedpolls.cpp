@@ -23,10 +23,13 @@ constexpr int Patience = 10000;
 // of its cycles.
 constexpr int Cycles = 12;
 
+using Response = SimulatedVdsDevice::Response;
+
 // The demo's music level: the fader of "Levels" and the level buttons of
 // "Buttons" show it, each through a transform of its own.
 const QByteArray kMusic = "GA\"Music Gain\">1";
 const QByteArray kMusicSubscription = "SUB \"GA\"Music Gain\">1\"";
+const QByteArray kMic = "GA\"Mic Gain\">1";
 const QString kControl = QStringLiteral("Music Level");
 
 bool show(MModel &model, const QString &page)
@@ -65,6 +68,17 @@ TTransform *transformOf(MModel &model, const QString &scene)
     return nullptr;
 }
 
+// Whether the device got the command after the last time it got first.
+bool askedAfter(const SimulatedVdsDevice &device, const QByteArray &first, const QByteArray &then)
+{
+    const QList<QByteArray> texts = device.commandTexts();
+    for (qsizetype i = texts.size() - 1; i >= 0; --i) {
+        if (texts.at(i).startsWith(then))
+            return texts.mid(0, i).contains(first);
+    }
+    return false;
+}
+
 // The demo project against the device, connected, on its first page.
 struct Demo
 {
@@ -93,7 +107,8 @@ struct Demo
 // Controls on two pages show one parameter of the processor. Whichever
 // page is shown, its control is read and follows the device: polled, the
 // control that asks first this cycle polls it for all; subscribed, the
-// device reports it.
+// device reports it; and a subscription the device refuses is polled
+// instead.
 class TestSharedPolls : public QObject
 {
     Q_OBJECT
@@ -102,6 +117,8 @@ private slots:
     void initTestCase() { WWidgetFactory::registerWidgetTypes(); }
     void shownControlFollowsTheDevice_data();
     void shownControlFollowsTheDevice();
+    void refusedSubscriptionIsPolled_data();
+    void refusedSubscriptionIsPolled();
     void subscribedReportsReachEveryControl();
 };
 
@@ -135,6 +152,67 @@ void TestSharedPolls::shownControlFollowsTheDevice()
         device.setValue(kMusic, "-30.0");
         QTRY_COMPARE_WITH_TIMEOUT(shownDb(pPanel), -30.0, Patience);
     }
+}
+
+void TestSharedPolls::refusedSubscriptionIsPolled_data()
+{
+    QTest::addColumn<bool>("getsRefused");
+    QTest::newRow("its subscription refused") << false;
+    QTest::newRow("refused outright") << true;
+}
+
+// Subscribe mode, the device refusing the music level's subscription:
+// its controls poll it, one page after the other, while the mic level
+// stays subscribed. When the device refuses its gets as well, it is not
+// asked again and again.
+void TestSharedPolls::refusedSubscriptionIsPolled()
+{
+    QFETCH(bool, getsRefused);
+    SimulatedVdsDevice device;
+    device.setValueStoreEnabled(true);
+    device.setSubscriptionAccepted(true);
+    device.setValue(kMusic, "-10.0");
+    device.setValue(kMic, "-20.0");
+    device.setResponse(kMusicSubscription, Response::refuse());
+    if (getsRefused)
+        device.setResponse(kMusic, Response::refuse());
+    Demo demo(device);
+    QVERIFY(demo.pPolling);
+    QTRY_VERIFY_WITH_TIMEOUT(demo.isGreen(), Patience);
+    QVERIFY(show(*demo.f.model, QStringLiteral("Levels")));
+    CComposite *pLevels = demo.f.model->currentPanel();
+    QVERIFY(pLevels);
+    QTRY_VERIFY_WITH_TIMEOUT(device.subscriptions().contains(kMic), Patience);
+    // Asked for after the refusal.
+    QTRY_VERIFY_WITH_TIMEOUT(askedAfter(device, kMusicSubscription, kMusic), Patience);
+    QSignalSpy ticks(demo.pPolling, &QTimer::timeout);
+
+    if (getsRefused) {
+        const int asked = device.commandCount(kMusic);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= Cycles, Patience);
+        QCOMPARE(device.commandCount(kMusic), asked);
+        QCOMPARE(device.commandCount(kMusicSubscription), 1);
+        QVERIFY(demo.isGreen());
+        return;
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(shownDb(pLevels), -10.0, Patience);
+    // The device reports nothing of it: only a poll finds the change.
+    device.setValue(kMusic, "-30.0");
+    QTRY_COMPARE_WITH_TIMEOUT(shownDb(pLevels), -30.0, Patience);
+    const int subscribed = device.commandCount(kMusicSubscription);
+    const int asked = device.commandCount(kMusic);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= Cycles, Patience);
+    QVERIFY(device.commandCount(kMusic) > asked);
+    QCOMPARE(device.commandCount(kMusicSubscription), subscribed);
+
+    QVERIFY(show(*demo.f.model, QStringLiteral("Buttons")));
+    CComposite *pButtons = demo.f.model->currentPanel();
+    device.setValue(kMusic, "-25.0");
+    QTRY_COMPARE_WITH_TIMEOUT(shownDb(pButtons), -25.0, Patience);
+    QVERIFY(!device.subscriptions().contains(kMusic));
+    QVERIFY(device.subscriptions().contains(kMic));
+    QVERIFY(demo.isGreen());
 }
 
 // Subscribe mode: the music level is subscribed by the control that shows

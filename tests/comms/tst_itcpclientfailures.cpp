@@ -220,7 +220,7 @@ void TestITcpClientFailures::replyWithoutLineEnd()
 
 // On a subscribed connection nothing waits for its answer; a refusal that
 // comes later is paired with its message by order, and the owner hears
-// which message the device refused.
+// which message the device refused: a set or a subscription.
 void TestITcpClientFailures::refusalAfterTheFactNamesTheMessage()
 {
     SimulatedVdsDevice device;
@@ -240,9 +240,22 @@ void TestITcpClientFailures::refusalAfterTheFactNamesTheMessage()
         if (set.endsWith("=2\r"))
             client.send("GL 1\r", 5, IInterface::SendWaitReply, "GL 1", 200);
     }
+    // A subscription waits for its answer, but the dispatcher goes on
+    // meanwhile: its refusal is named in the same way.
+    device.setResponse("SUB \"GA\"Bad\"", Response::refuse());
+    device.setResponse("SUB \"GA\"Good\"", Response::answer("SUB \"GA\"Good\">1\",yes\r"));
+    for (const QByteArray &subscription : {QByteArray("SUB \"GA\"Good\">1\""), QByteArray("SUB \"GA\"Bad\">1\"")}) {
+        const QByteArray bytes = subscription + '\r';
+        const QByteArray expected = subscription + ",yes";
+        client.send(bytes.constData(), int(bytes.size()), IInterface::SendWaitReply,
+                    expected.constData(), 200);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(protocol.refused,
-                              (QList<QByteArray>{"SA \"Bad\">1=1\r", "SA \"Bad\">2=5\r"}), Patience);
+                              (QList<QByteArray>{"SA \"Bad\">1=1\r", "SA \"Bad\">2=5\r",
+                                                 "SUB \"GA\"Bad\">1\"\r"}),
+                              Patience);
     QTRY_VERIFY_WITH_TIMEOUT(protocol.lines.contains("GL 1 [1,2]"), Patience);
+    QVERIFY(protocol.lines.contains("SUB \"GA\"Good\">1\",yes"));
     // Refusals are answers: nothing counts against the connection.
     QCOMPARE(client.failureCount(), 0);
     QCOMPARE(device.connectionCount(), 1);

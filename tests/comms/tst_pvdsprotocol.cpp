@@ -632,6 +632,77 @@ private slots:
         }
     }
 
+    // A subscription the device refuses is polled instead, shared as in
+    // poll mode; a parameter whose get it refuses as well is asked no
+    // more. Polled, a refusal changes nothing.
+    void refusedSubscriptionIsPolled()
+    {
+        RecordingTcpClient client;
+        client.setConnected(true);
+        PVDSProtocol protocol;
+        protocol.setInterface(&client);
+        FakeProtocolHost host;
+        protocol.setHost(&host);
+        Binding gain(0), other(0), system(4);
+        gain.attributes.setIndex1(2);
+        other.attributes.setIndex1(2);
+        const QByteArray get = "GA\"Gain1\">2\r";
+        const QByteArray subscription = "SUB \"GA\"Gain1\">2\"\r";
+
+        // Polled, a refused get is asked again.
+        QVERIFY(protocol.requestValue(&gain.transform));
+        protocol.onMessageRefused(get);
+        client.sent.clear();
+        QVERIFY(protocol.requestValue(&gain.transform));
+        QCOMPARE(client.sentData(), QList<QByteArray>{get});
+
+        protocol.onDataReceived("SUB,yes", QString());
+        QVERIFY(protocol.isSubscribed());
+        client.sent.clear();
+        QVERIFY(protocol.requestValue(&gain.transform));
+        QVERIFY(protocol.requestValue(&system.transform));
+        QCOMPARE(client.sentData(), (QList<QByteArray>{subscription, "SUB \"GS\"\r"}));
+        protocol.onMessageRefused(subscription);
+        QVERIFY(protocol.subscriptionManager()->isPolledInstead(QStringLiteral("GA\"Gain1\">2")));
+        QVERIFY(!protocol.subscriptionManager()->isPolledInstead(QStringLiteral("S")));
+
+        // The next request polls, with the poll's expected reply, and the
+        // reply reaches both transforms; the other shares the cycle's poll.
+        client.sent.clear();
+        QVERIFY(protocol.requestValue(&gain.transform));
+        QVERIFY(protocol.requestValue(&other.transform));
+        QCOMPARE(client.sentData(), QList<QByteArray>{get});
+        QCOMPARE(client.sent.first().type, int(IInterface::SendWaitReply));
+        QCOMPARE(client.sent.first().expectedReply, QByteArray("GA\"Gain1\">2="));
+        QSignalSpy readyGain(&gain.transform, &TTransform::replyValueReady);
+        QSignalSpy readyOther(&other.transform, &TTransform::replyValueReady);
+        protocol.onDataReceived("GA\"Gain1\">2=-12.0", QString());
+        QCOMPARE(readyGain.size(), 1);
+        QCOMPARE(readyOther.size(), 1);
+        QCOMPARE(other.transform.replyText(), QStringLiteral("-12.0"));
+        client.sent.clear();
+        QVERIFY(protocol.requestValue(&gain.transform));
+        QCOMPARE(client.sentData(), QList<QByteArray>{get});
+        // Never subscribed again meanwhile; the accepted one sends nothing.
+        QVERIFY(protocol.requestValue(&system.transform));
+        QCOMPARE(client.sentData(), QList<QByteArray>{get});
+
+        // Its get refused as well: nothing more for it.
+        protocol.onMessageRefused(get);
+        client.sent.clear();
+        const int starts = client.hostStatusStarts;
+        QVERIFY(protocol.requestValue(&gain.transform));
+        QVERIFY(protocol.requestValue(&other.transform));
+        QVERIFY(client.sent.isEmpty());
+        QCOMPARE(client.hostStatusStarts, starts + 2);
+
+        // A reset unsubscribes only what the device took, and the next
+        // requests try the subscription again.
+        protocol.resetSubscriptions();
+        QCOMPARE(client.sentData(), QList<QByteArray>{"UNS \"GS\"\r"});
+        QVERIFY(!protocol.subscriptionManager()->isPolledInstead(QStringLiteral("GA\"Gain1\">2")));
+    }
+
     void connectionActive_data()
     {
         QTest::addColumn<QList<int>>("states"); // the device's answers: 1 subscribed, 0 refused

@@ -2,7 +2,7 @@
 //
 //   simdevice [--port N] [--poll] [--value KEY=VALUE ...] [--set-list LABEL ...]
 //             [--room-groups G,...] [--telephone] [--refuse KEY ...]
-//             [--refuse-set KEY ...] [--hang] [--quiet]
+//             [--refuse-set KEY ...] [--refuse-sub KEY ...] [--hang] [--quiet]
 //
 // It stores what the program sets, answers gets from that store, accepts
 // the connection subscription (unless --poll) and then reports every change
@@ -33,7 +33,8 @@
 //
 // --refuse makes it refuse (0x15) everything of one parameter, as a device
 // does for one it lacks; --refuse-set only the sets of one, whose value it
-// still reports.
+// still reports; --refuse-sub only the subscription of one, whose gets it
+// still answers.
 //
 // The typed line "hang" makes it behave as a device whose application
 // hangs: it keeps its connections open and takes new ones, but answers
@@ -102,19 +103,23 @@ QByteArray setPrefixOf(const QByteArray &getKey)
     return "SA " + getKey.mid(2) + '=';
 }
 
-// Refuses the sets of a get key, and with everything also its gets and
-// subscriptions.
-bool addRefusal(SimulatedVdsDevice &device, const QString &entry, bool everything)
+// What of one parameter the device refuses.
+enum class Refusal { Everything, Sets, Subscription };
+
+// Refuses the sets of a get key, its subscription, or everything of it:
+// its gets, sets and subscription.
+bool addRefusal(SimulatedVdsDevice &device, const QString &entry, Refusal refusal)
 {
     const QByteArray key = entry.toUtf8();
     if (!key.startsWith("GA\"") || key.size() < 5)
         return false;
     const SimulatedVdsDevice::Response refuse = SimulatedVdsDevice::Response::refuse();
-    device.setResponse(setPrefixOf(key), refuse);
-    if (everything) {
-        device.setResponse(key, refuse);
+    if (refusal != Refusal::Subscription)
+        device.setResponse(setPrefixOf(key), refuse);
+    if (refusal != Refusal::Sets)
         device.setResponse("SUB \"" + key + '"', refuse);
-    }
+    if (refusal == Refusal::Everything)
+        device.setResponse(key, refuse);
     return true;
 }
 
@@ -262,13 +267,19 @@ int main(int argc, char **argv)
         QStringLiteral("Refuse the sets of one parameter, named by its get command; its value "
                        "is still reported. Repeatable."),
         QStringLiteral("key"));
+    const QCommandLineOption refuseSubOption(
+        QStringLiteral("refuse-sub"),
+        QStringLiteral("Refuse the subscription of one parameter, named by its get command; its "
+                       "gets are still answered. Repeatable."),
+        QStringLiteral("key"));
     const QCommandLineOption hangOption(
         QStringLiteral("hang"),
         QStringLiteral("Answer nothing, keeping every connection open, as a device whose "
                        "application hangs; the typed line \"answer\" ends it, \"hang\" starts it "
                        "again."));
     parser.addOptions({portOption, pollOption, valueOption, setListOption, quietOption, roomOption,
-                       telephoneOption, refuseOption, refuseSetOption, hangOption});
+                       telephoneOption, refuseOption, refuseSetOption, refuseSubOption,
+                       hangOption});
     parser.process(app);
 
     bool ok = false;
@@ -324,18 +335,28 @@ int main(int argc, char **argv)
                          });
     }
 
+    // The keys whose subscription is refused: a subscriber learns nothing
+    // of them.
     QList<QByteArray> refusedKeys;
-    for (const QString &entry : parser.values(refuseOption) + parser.values(refuseSetOption)) {
-        const bool everything = parser.values(refuseOption).contains(entry);
-        if (everything)
-            refusedKeys.append(entry.toUtf8());
-        if (!addRefusal(device, entry, everything)) {
-            std::fprintf(stderr, "simdevice: not a get command such as GA\"Mic Gain\">1: %s\n",
-                         qPrintable(entry));
-            return 2;
+    const struct
+    {
+        const QCommandLineOption *pOption;
+        Refusal refusal;
+        const char *what;
+    } refusals[] = {{&refuseOption, Refusal::Everything, "everything"},
+                    {&refuseSetOption, Refusal::Sets, "the sets"},
+                    {&refuseSubOption, Refusal::Subscription, "the subscription"}};
+    for (const auto &refusal : refusals) {
+        for (const QString &entry : parser.values(*refusal.pOption)) {
+            if (!addRefusal(device, entry, refusal.refusal)) {
+                std::fprintf(stderr, "simdevice: not a get command such as GA\"Mic Gain\">1: %s\n",
+                             qPrintable(entry));
+                return 2;
+            }
+            if (refusal.refusal != Refusal::Sets)
+                refusedKeys.append(entry.toUtf8());
+            std::printf("simdevice: refusing %s of %s\n", refusal.what, qPrintable(entry));
         }
-        std::printf("simdevice: refusing %s of %s\n", everything ? "everything" : "the sets",
-                    qPrintable(entry));
     }
 
     // The test device starts on a free port; move it to the one asked for.
