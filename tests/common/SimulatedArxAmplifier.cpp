@@ -419,9 +419,11 @@ void SimulatedArxAmplifier::stopFeed()
     m_feedTimer.stop();
 }
 
-void SimulatedArxAmplifier::startFlood(qint64 frames)
+void SimulatedArxAmplifier::startFlood(qint64 frames, FloodKind kind)
 {
     m_flooding = true;
+    m_floodKind = kind;
+    m_floodFrameBytes = 1;
     m_floodLimit = frames > 0 ? m_floodFramesSent + frames : 0;
     const QList<QPointer<QWebSocket>> feeds = m_feeds;
     for (const QPointer<QWebSocket> &pFeed : feeds)
@@ -433,18 +435,41 @@ void SimulatedArxAmplifier::stopFlood()
     m_flooding = false;
 }
 
+QString SimulatedArxAmplifier::floodFrame(qint64 index)
+{
+    const QString nonEvent = QStringLiteral("x");
+    switch (m_floodKind) {
+    case FloodKind::NonEvent:
+        return nonEvent;
+    case FloodKind::ManyEvents:
+        return QStringLiteral("42[\"flood%1\",{\"payload\":{\"readings\":{}}}]").arg(index);
+    case FloodKind::Mixed:
+        if (index % 2 == 0)
+            return nonEvent;
+        break;
+    case FloodKind::Meters:
+        break;
+    }
+    if (m_floodFrame.isEmpty())
+        m_floodFrame = metersFrame();
+    return m_floodFrame;
+}
+
 void SimulatedArxAmplifier::floodFeed(QWebSocket *pFeed)
 {
     if (!m_flooding || !pFeed || pFeed->state() != QAbstractSocket::ConnectedState)
         return;
     // The socket has room for another frame once fewer than the backlog
-    // wait to be written.
-    while (m_flooding && pFeed->bytesToWrite() < FloodBacklog * m_floodFrameBytes) {
+    // wait to be written; small frames are counted in bytes, so that the
+    // socket is never short of them.
+    auto hasRoom = [this, pFeed] {
+        return pFeed->bytesToWrite() < qMax(FloodBacklogBytes, FloodBacklog * m_floodFrameBytes);
+    };
+    while (m_flooding && hasRoom()) {
         emit floodFrameDue(m_floodFramesSent);
-        if (m_floodFrame.isEmpty())
-            m_floodFrame = metersFrame();
-        m_floodFrameBytes = qMax<qint64>(1, m_floodFrame.size());
-        pFeed->sendTextMessage(m_floodFrame);
+        const QString frame = floodFrame(m_floodFramesSent);
+        m_floodFrameBytes = qMax<qint64>(m_floodFrameBytes, frame.size());
+        pFeed->sendTextMessage(frame);
         ++m_framesSent;
         ++m_floodFramesSent;
         if (m_floodLimit > 0 && m_floodFramesSent >= m_floodLimit) {

@@ -27,8 +27,9 @@ class QWebSocket;
 //   (see below), echoing the request's "clientId".
 // - "/socket.io": the WebSocket feed. It pushes socket.io event frames,
 //   "42[\"meters\",{...}]" at the frame rate and a "42[\"slows\",{...}]"
-//   once a second, built from the readings set here; or, flooding,
-//   "meters" frames as fast as each client's socket takes them.
+//   once a second, built from the readings set here; or, flooding, frames
+//   ("meters" frames, other text or both) as fast as each client's socket
+//   takes them.
 //
 //     SimulatedArxAmplifier amplifier;
 //     IArxAddress::setPort(amplifier.port());
@@ -134,17 +135,26 @@ public:
     void startFeed(int framesPerSecond);
     void stopFeed();
     bool isFeeding() const { return m_feedTimer.isActive(); }
-    // Floods every feed client with "meters" frames of the current
-    // readings, as fast as its socket takes them: whenever fewer than
-    // FloodBacklog frames wait in the socket's send buffer, another goes
+    // What a flood sends.
+    enum class FloodKind {
+        Meters,     // "meters" frames of the current readings
+        NonEvent,   // the text "x", no socket.io event
+        Mixed,      // "x" and a "meters" frame by turns
+        ManyEvents, // frames of empty readings, each of an event of its own,
+                    // "42[\"flood<n>\",{\"payload\":{\"readings\":{}}}]"
+    };
+    // Floods every feed client with frames of the kind, as fast as its
+    // socket takes them: whenever fewer than FloodBacklog frames (and
+    // FloodBacklogBytes) wait in the socket's send buffer, another goes
     // in. Before each frame floodFrameDue(index) is emitted, so that a
     // listener may change the readings. Ends after `frames` frames in all
     // (0: not until stopFlood), with floodFinished().
-    void startFlood(qint64 frames = 0);
+    void startFlood(qint64 frames = 0, FloodKind kind = FloodKind::Meters);
     void stopFlood();
     bool isFlooding() const { return m_flooding; }
     qint64 floodFramesSent() const { return m_floodFramesSent; }
     static constexpr int FloodBacklog = 8;
+    static constexpr qint64 FloodBacklogBytes = 64 * 1024;
     // Sends one text frame, as it stands, to every feed client.
     void pushText(const QString &text);
     // One "meters" frame of the current readings, and one "slows" frame.
@@ -175,6 +185,8 @@ private:
     void floodFeed(QWebSocket *pFeed);
     // The readings changed: the next flood frame is built anew.
     void readingsChanged() { m_floodFrame.clear(); }
+    // The flood's frame of the index.
+    QString floodFrame(qint64 index);
     QJsonObject readingsMeters() const;
     QJsonObject readingsSlows() const;
     // The action object answering a READ or WRITE request; false when the
@@ -208,6 +220,7 @@ private:
     qint64 m_tick = 0;
     qint64 m_framesSent = 0;
     bool m_flooding = false;
+    FloodKind m_floodKind = FloodKind::Meters;
     qint64 m_floodLimit = 0;
     qint64 m_floodFramesSent = 0;
     // The flood frame of the current readings, built once.

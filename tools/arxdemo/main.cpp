@@ -2,7 +2,7 @@
 //
 //   arxdemo [--port N] [--rate N] [--panel SCENE/PANEL] [--workdir DIR]
 //           [--reply-client-id TEXT] [--empty-values] [--numeric-bools]
-//           [--refuse-writes] [--mains N]
+//           [--refuse-writes] [--mains N] [--flood KIND]
 //
 // It starts the simulated ARX amplifier on 127.0.0.1 (a free port unless
 // --port), aims the program's ARX clients at that port and opens the
@@ -14,7 +14,11 @@
 // REST endpoint is printed; the last four options make it answer as a
 // faulty amplifier would. --mains sets the power-supply condition its
 // readings report (0 normal, the default 1 near overvoltage, 2 to 4 faults),
-// which the device-status dashboard shows.
+// which the device-status dashboard shows. --flood makes it a hostile
+// peer that floods every feed connection, beside its ordinary frames, as
+// fast as the socket takes them: "meters" with meter frames, "non-event"
+// with frames that are no socket.io event ("x"), "mixed" with both by
+// turns, "many-events" with frames each of an event of its own.
 
 #include "SimulatedArxAmplifier.h"
 #include "app/MModel.h"
@@ -27,6 +31,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 
 #include <cstdio>
 
@@ -74,8 +79,13 @@ int main(int argc, char **argv)
         QStringLiteral("Power-supply condition to report: 0 normal, 1 near overvoltage (default), "
                        "2 undervoltage, 3 overvoltage, 4 fuse blown."),
         QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption floodOption(
+        QStringLiteral("flood"),
+        QStringLiteral("Flood the feed as fast as the socket takes frames: meters, non-event, mixed or "
+                       "many-events."),
+        QStringLiteral("kind"));
     parser.addOptions({portOption, rateOption, panelOption, workdirOption, clientIdOption,
-                       emptyValuesOption, numericBoolsOption, refuseWritesOption, mainsOption});
+                       emptyValuesOption, numericBoolsOption, refuseWritesOption, mainsOption, floodOption});
     parser.process(app);
 
     bool ok = false;
@@ -83,6 +93,17 @@ int main(int argc, char **argv)
     const int rate = parser.value(rateOption).toInt();
     if (!ok || port > 65535 || rate <= 0) {
         std::fprintf(stderr, "arxdemo: bad --port or --rate\n");
+        return 2;
+    }
+    using FloodKind = SimulatedArxAmplifier::FloodKind;
+    const QMap<QString, FloodKind> floodKinds = {{QStringLiteral("meters"), FloodKind::Meters},
+                                                 {QStringLiteral("non-event"), FloodKind::NonEvent},
+                                                 {QStringLiteral("mixed"), FloodKind::Mixed},
+                                                 {QStringLiteral("many-events"), FloodKind::ManyEvents}};
+    const QString flood = parser.value(floodOption);
+    if (parser.isSet(floodOption) && !floodKinds.contains(flood)) {
+        std::fprintf(stderr, "arxdemo: bad --flood %s (meters, non-event, mixed or many-events)\n",
+                     qPrintable(flood));
         return 2;
     }
 
@@ -100,6 +121,8 @@ int main(int argc, char **argv)
     amplifier.setNumericBools(parser.isSet(numericBoolsOption));
     amplifier.setRefuseWrites(parser.isSet(refuseWritesOption));
     amplifier.setMains(parser.value(mainsOption).toInt());
+    if (parser.isSet(floodOption))
+        amplifier.startFlood(0, floodKinds.value(flood));
     QObject::connect(&amplifier, &SimulatedArxAmplifier::postReceived, &amplifier, [&amplifier]() {
         const QJsonObject body = QJsonDocument::fromJson(amplifier.posts().last().body).object();
         const QJsonObject action =
@@ -114,6 +137,8 @@ int main(int argc, char **argv)
     std::printf("arxdemo: simulated ARX amplifier on 127.0.0.1:%u, %d inputs and %d outputs, "
                 "%d frames a second\n",
                 unsigned(amplifier.port()), kInputs, kOutputs, rate);
+    if (parser.isSet(floodOption))
+        std::printf("arxdemo: flooding every feed connection (%s)\n", qPrintable(flood));
     std::fflush(stdout);
 
     // Like tools/run.sh, a folder of its own: the demo project opens there
