@@ -4,9 +4,11 @@
 #include "comms/ReplyTags.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QStringView>
+#include <QTcpSocket>
 
 #include <utility>
 
@@ -50,8 +52,10 @@ QWebSocket &IWebSocketClient::socket()
     webSocket.setProxy(QNetworkProxy::NoProxy);
     webSocket.setMaxAllowedIncomingFrameSize(MaxFrameBytes);
     webSocket.setMaxAllowedIncomingMessageSize(MaxFrameBytes);
-    // Room for the largest frame and the start of the next, so that one
-    // turn of the event loop reads no more than that of a flood.
+    // The socket parses every frame it has read before its turn ends, so
+    // what it reads a turn bounds the frames of a flood in that turn; but a
+    // frame's payload must fit whole. Room for the largest frame and the
+    // start of the next; limitReading narrows it.
     webSocket.setReadBufferSize(qint64(2 * MaxFrameBytes));
     connect(&webSocket, &QWebSocket::connected, this, &IWebSocketClient::onConnected);
     connect(&webSocket, &QWebSocket::textMessageReceived, this, &IWebSocketClient::onMesssageReceived);
@@ -104,6 +108,29 @@ void IWebSocketClient::open()
     }
     m_openRequested = true;
     socket().open(m_url);
+    limitReading();
+}
+
+void IWebSocketClient::limitReading()
+{
+    // The WebSocket reads through a TCP socket of its own, made anew by
+    // every open; the newest is its last child. Without one found, the
+    // WebSocket's own read buffer still takes the largest frame.
+    QTcpSocket *pTcpSocket = nullptr;
+    const QObjectList &children = socket().children();
+    for (auto it = children.crbegin(); it != children.crend() && !pTcpSocket; ++it)
+        pTcpSocket = qobject_cast<QTcpSocket *>(*it);
+    if (!pTcpSocket || pTcpSocket == m_pTcpSocket)
+        return;
+    m_pTcpSocket = pTcpSocket;
+    pTcpSocket->setReadBufferSize(ReadChunkBytes);
+    // Connected after the WebSocket's own reader, this runs once the turn's
+    // bytes are parsed: what is left is the start of a frame. The next turn
+    // reads ReadChunkBytes more, so a large frame comes together over
+    // several turns and a flood of small ones costs no more than that.
+    connect(pTcpSocket, &QIODevice::readyRead, this, [pTcpSocket] {
+        pTcpSocket->setReadBufferSize(pTcpSocket->bytesAvailable() + ReadChunkBytes);
+    });
 }
 
 void IWebSocketClient::close()
@@ -168,11 +195,27 @@ void IWebSocketClient::onConnected()
 void IWebSocketClient::onMesssageReceived(const QString &message)
 {
     const QString key = replacementKey(message);
-    if (!key.isNull()) {
-        m_waiting.removeIf(
-            [&key](const Waiting &waiting) { return !waiting.key.isNull() && waiting.key == key; });
+    if (key.isNull()) {
+        // Nothing replaces such a frame, so it would wait for good: a flood
+        // of them would pile up.
+        deliverMessage(message);
+        return;
     }
-    m_waiting.append({key, message});
+    const auto waiting = m_waiting.find(key);
+    if (waiting != m_waiting.end()) {
+        *waiting = message;
+    } else if (m_waiting.size() < MaxWaitingEvents) {
+        m_waiting.insert(key, message);
+        m_waitingOrder.append(key);
+    } else {
+        ++m_dropped;
+        return;
+    }
+    postDelivery();
+}
+
+void IWebSocketClient::postDelivery()
+{
     if (m_deliveryPosted)
         return;
     m_deliveryPosted = true;
@@ -202,12 +245,19 @@ QString IWebSocketClient::replacementKey(const QString &message)
 void IWebSocketClient::deliverWaiting()
 {
     m_deliveryPosted = false;
-    // A listener may run an event loop, in which more frames come; they
-    // wait for a turn of their own.
-    const QList<Waiting> waiting = std::exchange(m_waiting, {});
+    // A listener may run an event loop, in which more frames come and this
+    // is called again; each frame is taken off before it is passed on.
     const QPointer<IWebSocketClient> self(this);
-    for (const Waiting &frame : waiting) {
-        deliverMessage(frame.message);
+    QElapsedTimer clock;
+    clock.start();
+    for (int delivered = 0; !m_waitingOrder.isEmpty(); ++delivered) {
+        if (delivered == MaxFramesPerTurn || (delivered > 0 && clock.elapsed() >= MaxDeliveryMs)) {
+            // The rest in a later turn, after input, drawing and timers.
+            postDelivery();
+            return;
+        }
+        const QString message = m_waiting.take(m_waitingOrder.takeFirst());
+        deliverMessage(message);
         if (!self)
             return;
     }
@@ -223,11 +273,15 @@ void IWebSocketClient::onStateChanged(QAbstractSocket::SocketState state)
 void IWebSocketClient::onDisconnected()
 {
     m_connected = false;
-    // The frames that came before the disconnection go first.
+    // The frames that came before the disconnection go first, as many as
+    // a turn takes; the disconnection makes the listeners forget the rest.
     const QPointer<IWebSocketClient> self(this);
     deliverWaiting();
-    if (self)
-        emit websocketDisconnected();
+    if (!self)
+        return;
+    m_waiting.clear();
+    m_waitingOrder.clear();
+    emit websocketDisconnected();
 }
 
 void IWebSocketClient::onErrorOccurred(QAbstractSocket::SocketError error)

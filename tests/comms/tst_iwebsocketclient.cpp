@@ -1,6 +1,7 @@
 #include "VrTest.h"
 
 #include "ClosedPort.h"
+#include "DeviceThread.h"
 #include "SimulatedArxAmplifier.h"
 #include "amplifiers/ArxModelRepository.h"
 #include "comms/IArxAddress.h"
@@ -8,7 +9,9 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QThread>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -39,6 +42,11 @@ private slots:
     void connectedFollowsTheSlots();
     void framesReachTheProtocolThenTheModel();
     void waitingFramesGiveWayToNewerOfTheirEvent();
+    void oneTurnPassesOnABoundedShare_data();
+    void oneTurnPassesOnABoundedShare();
+    void floodKeepsTheQueueBoundedAndShowsTheNewest_data();
+    void floodKeepsTheQueueBoundedAndShowsTheNewest();
+    void aTurnReadsABoundedShareOfABackedUpFeed();
     void closedSocketAndReconnect();
     void reopenWhileConnecting();
     void refusedAndInvalidAddresses();
@@ -135,10 +143,11 @@ void TestIWebSocketClient::framesReachTheProtocolThenTheModel()
     QCOMPARE(calls.last(), QStringLiteral("model b"));
 }
 
-// Frames that come in one turn of the event loop reach the listeners in the
-// next; there an event frame still waiting gives way to a newer one of the
-// same event, while other events and other frames all go on, in order. A
-// disconnection passes the waiting frames on before it says so.
+// Frames that are no socket.io event reach the listeners at once; event
+// frames that come in one turn of the event loop reach them in the next.
+// There an event frame still waiting gives way to a newer one of the same
+// event, while other events keep their turn. A disconnection passes the
+// waiting frames on before it says so.
 void TestIWebSocketClient::waitingFramesGiveWayToNewerOfTheirEvent()
 {
     IWebSocketClient client;
@@ -153,11 +162,13 @@ void TestIWebSocketClient::waitingFramesGiveWayToNewerOfTheirEvent()
         "42[\"\",{}]"};
     for (const QString &frame : arriving)
         client.onMesssageReceived(frame);
-    QVERIFY(calls.isEmpty());
+    QCOMPARE(calls, (QStringList{"0{\"sid\":\"a\"}", "0{\"sid\":\"b\"}"}));
+    QCOMPARE(client.waitingCount(), 4);
+    calls.clear();
     QTRY_VERIFY_WITH_TIMEOUT(!calls.isEmpty(), Patience);
-    QCOMPARE(calls, (QStringList{"42[\"slows\",{\"n\":1}]", "42[\"x\",{\"n\":1}]", "0{\"sid\":\"a\"}",
-                                 "0{\"sid\":\"b\"}",
-                                 "42[\"meters\",{\"n\":3}]", "42[\"\",{}]"}));
+    QCOMPARE(calls, (QStringList{"42[\"meters\",{\"n\":3}]", "42[\"slows\",{\"n\":1}]",
+                                 "42[\"x\",{\"n\":1}]", "42[\"\",{}]"}));
+    QCOMPARE(client.waitingCount(), 0);
 
     calls.clear();
     client.onMesssageReceived(QStringLiteral("42[\"meters\",{\"n\":4}]"));
@@ -165,6 +176,189 @@ void TestIWebSocketClient::waitingFramesGiveWayToNewerOfTheirEvent()
     QCOMPARE(calls, (QStringList{"42[\"meters\",{\"n\":4}]", "disconnected"}));
     QCoreApplication::processEvents();
     QCOMPARE(calls.size(), 2);
+}
+
+void TestIWebSocketClient::oneTurnPassesOnABoundedShare_data()
+{
+    QTest::addColumn<int>("events");
+    QTest::addColumn<int>("handlerMs");
+    QTest::addColumn<int>("firstTurn");
+    QTest::newRow("a few") << 3 << 0 << 3;
+    QTest::newRow("more than a turn's frames")
+        << IWebSocketClient::MaxFramesPerTurn * 2 + 5 << 0 << IWebSocketClient::MaxFramesPerTurn;
+    QTest::newRow("frames slower than a turn's time") << 5 << IWebSocketClient::MaxDeliveryMs << 1;
+    QTest::newRow("more events than may wait")
+        << IWebSocketClient::MaxWaitingEvents + 10 << 0 << IWebSocketClient::MaxFramesPerTurn;
+}
+
+// One turn of the event loop passes on at most MaxFramesPerTurn waiting
+// frames, and stops once it has taken MaxDeliveryMs; the rest follow, in
+// order, in later turns. Frames of more than MaxWaitingEvents events are
+// dropped. A disconnection passes on one turn's share and drops the rest.
+void TestIWebSocketClient::oneTurnPassesOnABoundedShare()
+{
+    QFETCH(int, events);
+    QFETCH(int, handlerMs);
+    QFETCH(int, firstTurn);
+    const int kept = qMin(events, IWebSocketClient::MaxWaitingEvents);
+    auto frame = [](int n) { return QStringLiteral("42[\"e%1\",{}]").arg(n); };
+
+    IWebSocketClient client;
+    QStringList calls;
+    client.setModelMessageHandler([&calls, handlerMs](const QString &m) {
+        calls << m;
+        QThread::msleep(handlerMs);
+    });
+    for (int n = 0; n < events; ++n)
+        client.onMesssageReceived(frame(n));
+    QCOMPARE(client.waitingCount(), kept);
+    QCOMPARE(client.droppedCount(), qint64(events - kept));
+    // One turn: the queued delivery, and not what it queues in turn.
+    QCoreApplication::sendPostedEvents(&client, QEvent::MetaCall);
+    // A turn may stop short of its share when the machine is busy.
+    QVERIFY2(!calls.isEmpty() && calls.size() <= firstTurn, qPrintable(QString::number(calls.size())));
+    QTRY_COMPARE_WITH_TIMEOUT(calls.size(), kept, Patience);
+    QStringList expected;
+    for (int n = 0; n < kept; ++n)
+        expected << frame(n);
+    QCOMPARE(calls, expected);
+
+    calls.clear();
+    for (int n = 0; n < events; ++n)
+        client.onMesssageReceived(frame(n));
+    QSignalSpy disconnected(&client, &IWebSocketClient::websocketDisconnected);
+    client.onDisconnected();
+    const int beforeDisconnection = int(calls.size());
+    QVERIFY2(beforeDisconnection >= 1 && beforeDisconnection <= firstTurn,
+             qPrintable(QString::number(beforeDisconnection)));
+    QCOMPARE(calls, expected.mid(0, beforeDisconnection));
+    QCOMPARE(disconnected.size(), 1);
+    QCOMPARE(client.waitingCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(calls.size(), beforeDisconnection);
+}
+
+void TestIWebSocketClient::floodKeepsTheQueueBoundedAndShowsTheNewest_data()
+{
+    using Kind = SimulatedArxAmplifier::FloodKind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("frames");
+    QTest::addColumn<int>("mostWaiting");
+    QTest::addColumn<bool>("carriesMeters");
+    // Some megabytes of each.
+    QTest::newRow("no events") << int(Kind::NonEvent) << qint64(1000000) << 0 << false;
+    QTest::newRow("meter events") << int(Kind::Meters) << qint64(20000) << 1 << true;
+    QTest::newRow("no events and meter events") << int(Kind::Mixed) << qint64(40000) << 1 << true;
+    QTest::newRow("many events") << int(Kind::ManyEvents) << qint64(100000) << IWebSocketClient::MaxWaitingEvents
+                                 << false;
+}
+
+// The amplifier floods the feed as fast as the socket takes the frames:
+// the frames waiting in the client never outnumber the events that may
+// wait (none for frames that are no event), and the meter model shows
+// the frames' readings in the order sent, ending with the last one sent.
+void TestIWebSocketClient::floodKeepsTheQueueBoundedAndShowsTheNewest()
+{
+    QFETCH(int, kind);
+    QFETCH(qint64, frames);
+    QFETCH(int, mostWaiting);
+    QFETCH(bool, carriesMeters);
+    constexpr int FloodPatience = 20000;
+
+    IWebSocketClient client;
+    ArxModelRepository repository;
+    repository.attachWebSocket(&client);
+    int waitingSeen = 0;
+    auto sample = [&] { waitingSeen = qMax(waitingSeen, client.waitingCount()); };
+    bool endSeen = false;
+    int framesThisTurn = 0;
+    int mostFramesInATurn = 0;
+    client.setProtocolMessageHandler([&](const QString &m) {
+        sample();
+        endSeen = endSeen || m == QLatin1String("end");
+        ++framesThisTurn;
+    });
+    // Runs once a turn of the event loop: a queued call that queues itself.
+    QObject turns;
+    std::function<void()> onTurn = [&] {
+        mostFramesInATurn = qMax(mostFramesInATurn, framesThisTurn);
+        framesThisTurn = 0;
+        QMetaObject::invokeMethod(&turns, onTurn, Qt::QueuedConnection);
+    };
+    onTurn();
+    QList<double> shown;
+    connect(&repository, &ArxModelRepository::audioModelUpdate, this, [&](const ArxWebSocketModel &model) {
+        shown << model.outputValues.value(0);
+    });
+    m_pAmplifier->setInputCount(1);
+    m_pAmplifier->setOutputCount(1);
+    // Each frame carries its number, counted from 1, as its reading.
+    connect(m_pAmplifier.get(), &SimulatedArxAmplifier::floodFrameDue, this, [&](qint64 index) {
+        sample();
+        m_pAmplifier->setOutputRms(0, double(index + 1));
+    });
+    client.connectToHost(kHost);
+    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), Patience);
+
+    QSignalSpy finished(m_pAmplifier.get(), &SimulatedArxAmplifier::floodFinished);
+    m_pAmplifier->startFlood(frames, SimulatedArxAmplifier::FloodKind(kind));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, FloodPatience);
+    // Frames come in order: once this one is in, the flood is.
+    m_pAmplifier->pushText(QStringLiteral("end"));
+    QTRY_VERIFY_WITH_TIMEOUT(endSeen, FloodPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(client.waitingCount(), 0, Patience);
+
+    QVERIFY2(waitingSeen <= mostWaiting,
+             qPrintable(QStringLiteral("%1 frames waiting at once").arg(waitingSeen)));
+    // A turn reads ReadChunkBytes at most, frames of 3 bytes at the least,
+    // and passes on MaxFramesPerTurn of those waiting.
+    const int turnBound = int(IWebSocketClient::ReadChunkBytes / 3) + IWebSocketClient::MaxFramesPerTurn + 1;
+    QVERIFY2(mostFramesInATurn <= turnBound,
+             qPrintable(QStringLiteral("%1 frames in one turn").arg(mostFramesInATurn)));
+    if (!carriesMeters) {
+        QVERIFY(shown.isEmpty());
+        return;
+    }
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last(), double(frames));
+    for (int i = 1; i < shown.size(); ++i)
+        QVERIFY2(shown.at(i) > shown.at(i - 1), qPrintable(QString::number(shown.at(i))));
+}
+
+// The amplifier, on a thread of its own, floods the feed with frames that
+// are no event faster than a slow listener takes them, so that the bytes
+// back up in the socket: still a turn reads ReadChunkBytes at most, and
+// passes on no more frames than that holds.
+void TestIWebSocketClient::aTurnReadsABoundedShareOfABackedUpFeed()
+{
+    constexpr qint64 Frames = 2000000;
+    DeviceThread<SimulatedArxAmplifier> amplifier;
+    IArxAddress::setPort(amplifier.get<quint16>([](SimulatedArxAmplifier &a) { return a.port(); }));
+    IWebSocketClient client;
+    int framesThisTurn = 0;
+    int mostFramesInATurn = 0;
+    client.setProtocolMessageHandler([&](const QString &) {
+        // The first frame of a turn takes long.
+        if (framesThisTurn++ == 0)
+            QThread::msleep(20);
+    });
+    QObject turns;
+    std::function<void()> onTurn = [&] {
+        mostFramesInATurn = qMax(mostFramesInATurn, framesThisTurn);
+        framesThisTurn = 0;
+        QMetaObject::invokeMethod(&turns, onTurn, Qt::QueuedConnection);
+    };
+    onTurn();
+    client.connectToHost(kHost);
+    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), Patience);
+
+    amplifier.with([](SimulatedArxAmplifier &a) { a.startFlood(Frames, SimulatedArxAmplifier::FloodKind::NonEvent); });
+    auto sent = [&] { return amplifier.get<qint64>([](SimulatedArxAmplifier &a) { return a.floodFramesSent(); }); };
+    QTRY_COMPARE_WITH_TIMEOUT(sent(), Frames, 30000);
+    client.close();
+    const int turnBound = int(IWebSocketClient::ReadChunkBytes / 3) + 1;
+    QVERIFY2(mostFramesInATurn <= turnBound,
+             qPrintable(QStringLiteral("%1 frames in one turn").arg(mostFramesInATurn)));
 }
 
 // The amplifier closes the socket: the client is disconnected and says so
