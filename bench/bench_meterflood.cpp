@@ -1,26 +1,37 @@
 // The GUI thread while an ARX amplifier floods its meter feed: 32 bar
 // meters (the shipped QML items and their WMeter) bound to the outputs of an
 // ARX amplifier chassis whose WebSocket client is connected to the
-// simulated amplifier on 127.0.0.1. The amplifier runs on a thread of its
-// own, so that only the program's side of the feed weighs on the GUI
-// thread.
+// simulated amplifier on 127.0.0.1, and beside them two bar meters of a DXR
+// processor, a simulated VDS device on 127.0.0.1, that poll its level list
+// 4 times a second each through the program's own protocol and TCP client.
+// Each simulated device runs on a thread of its own, so that only the
+// program's side of the traffic weighs on the GUI thread.
 //
 // The stall is the longest turn of the GUI thread's event loop: a queued
 // call that queues itself again runs once a turn, and the longest time
 // between two runs is the longest the thread kept input and drawing
-// waiting. Beside it, the longest gap between the ticks of a 1 ms timer:
-// while sockets keep the event loop busy, Qt runs timers only once
-// nothing else is waiting, so this one also shows how long timers wait.
+// waiting. Beside it, the longest gap between the ticks of a 1 ms timer
+// (timers wait while the thread is busy), and the processor's meter polls
+// a second, counted at the device: they stand for the other devices'
+// polls, which must keep their pace through a flood.
 //
-// Three phases of the same length, in this order:
-// - no flood: frames of 32 inputs and 32 outputs at 20 a second, as an
-//   amplifier sends them;
+// Phases of the same length, in this order; in every one the amplifier
+// also sends its ordinary feed, frames of 32 inputs and 32 outputs at 20 a
+// second:
+// - no flood;
+// - floods, as fast as the socket takes the frames, of: frames that are no
+//   socket.io event ("x"); ordinary meter frames; both by turns; meter
+//   frames of no channel (about 100 bytes, the most frames a byte); frames
+//   of empty readings, each of an event of its own;
 // - no flood, large frames: frames of about 900 kB at 4 a second;
-// - flood: frames of about 900 kB, as fast as the socket takes them.
+// - flood of large frames: about 900 kB each.
 // Each prints the longest stall and the 99th percentile of the turns, the
-// longest timer gap, the frames sent, the frames that reached the meter
-// model and the meter updates. The figure is the flood's longest stall
-// beside the first phase's. It asserts nothing.
+// longest timer gap, the processor's polls a second and the longest time
+// between two of them at the device, the frames sent, the
+// frames that reached the meter model and the meter updates. Then, for
+// each flood, its longest stall beside the goal of 100 ms and its poll
+// rate beside the no-flood phase's (goal: within 20 %; more polls than that
+// are repeats of polls answered late). It asserts nothing.
 
 #include "amplifiers/ArxModelRepository.h"
 #include "comms/IArxAddress.h"
@@ -30,11 +41,13 @@
 #include "BenchMessages.h"
 #include "BenchSandbox.h"
 #include "BenchTiming.h"
+#include "DeviceThread.h"
+#include "ProcessorMeters.h"
 #include "SimulatedArxAmplifier.h"
+#include "SimulatedVdsDevice.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -45,51 +58,16 @@
 namespace {
 
 constexpr int Meters = 32;
+constexpr int ProcessorMeterCount = 2;
 constexpr int PhaseMs = 5000;
 constexpr qint64 LargeFrameBytes = 900 * 1000;
+constexpr double StallGoalMs = 100.0;
+// Polls within 20 % of the no-flood rate; more are repeats of polls whose
+// answer came late.
+constexpr double PollRateGoal = 0.2;
 
-// The simulated amplifier on a thread of its own; every call runs there
-// and returns once done.
-class AmplifierThread
-{
-public:
-    AmplifierThread()
-    {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        run([this] { m_pAmplifier = new SimulatedArxAmplifier; });
-    }
-    ~AmplifierThread()
-    {
-        run([this] {
-            delete m_pAmplifier;
-            m_context.moveToThread(QCoreApplication::instance()->thread());
-        });
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    void run(const std::function<void()> &work)
-    {
-        QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection);
-    }
-    template<typename T>
-    T get(const std::function<T(SimulatedArxAmplifier &)> &read)
-    {
-        T value{};
-        run([&] { value = read(*m_pAmplifier); });
-        return value;
-    }
-    void with(const std::function<void(SimulatedArxAmplifier &)> &work)
-    {
-        run([&] { work(*m_pAmplifier); });
-    }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    SimulatedArxAmplifier *m_pAmplifier = nullptr;
-};
+using AmplifierThread = DeviceThread<SimulatedArxAmplifier>;
+using ProcessorThread = DeviceThread<SimulatedVdsDevice>;
 
 // Gives every channel a reading the meters show.
 void setReadings(SimulatedArxAmplifier &amplifier, int channels)
@@ -115,7 +93,13 @@ public:
         m_lastNs = 0;
         QMetaObject::invokeMethod(this, [this] { onTurn(); }, Qt::QueuedConnection);
     }
-    void stop() { m_running = false; }
+    // The turn under way counts too: it may be the longest.
+    void stop()
+    {
+        if (m_running)
+            turnsNs.push_back(m_clock.nsecsElapsed() - m_lastNs);
+        m_running = false;
+    }
     std::vector<qint64> turnsNs;
 
 private:
@@ -142,7 +126,16 @@ struct PhaseFigures
     qint64 framesSent = 0;
     int framesParsed = 0;
     int meterUpdates = 0;
-    qint64 frameBytes = 0;
+    double pollsPerSecond = 0;
+    qint64 longestPollGapMs = 0;
+};
+
+// What the amplifier sends in one phase, beside its ordinary feed.
+struct Phase
+{
+    const char *name;
+    bool flood;
+    SimulatedArxAmplifier::FloodKind kind;
 };
 
 } // namespace
@@ -157,24 +150,55 @@ int main(int argc, char **argv)
     AmplifierThread amplifier;
     IArxAddress::setPort(amplifier.get<quint16>([](SimulatedArxAmplifier &a) { return a.port(); }));
     amplifier.with([](SimulatedArxAmplifier &a) { setReadings(a, Meters); });
+    ProcessorThread processor;
+    processor.with([](SimulatedVdsDevice &d) {
+        d.setValueStoreEnabled(true);
+        d.setSubscriptionAccepted(false);
+        d.setLevelList("1", {"-50.0", "-10.0", "-30.0", "-40.0"});
+    });
 
     ArxMeterRig rig(Meters);
     const int bound = rig.boundCount();
+    ProcessorMeters processorMeters(processor.get<quint16>([](SimulatedVdsDevice &d) { return d.port(); }),
+                                    ProcessorMeterCount, QStringLiteral("4x/s"));
 
     ArxModelRepository *pRepository = rig.chassis()->arxModelRepository();
     int updates = 0;
     QObject::connect(pRepository, &ArxModelRepository::audioModelUpdate, &app,
                      [&](const ArxWebSocketModel &) { ++updates; });
 
-    std::printf("ARX meter flood: the GUI thread's longest stall, %d bar meters on an ARX amplifier's feed\n",
-                Meters);
-    std::printf("simulated amplifier on 127.0.0.1, on a thread of its own; %d ms a phase; stall: the longest "
-                "turn of the GUI thread's event loop\n",
+    std::printf("ARX meter flood: the GUI thread's longest stall and a processor's meter polls, %d bar meters "
+                "on an ARX amplifier's feed and %d on a processor polled 4 times a second\n",
+                Meters, ProcessorMeterCount);
+    std::printf("simulated amplifier and processor on 127.0.0.1, each on a thread of its own; %d ms a phase; "
+                "stall: the longest turn of the GUI thread's event loop\n",
                 PhaseMs);
-    if (bound != Meters || !waitFor([&] { return pRepository->isWebSocketConnected(); }, 5000)) {
-        std::printf("could not set up %d meters against the local amplifier (%d bound)\n", Meters, bound);
+    if (bound != Meters || !waitFor([&] { return pRepository->isWebSocketConnected(); }, 5000)
+        || !processorMeters.start(5000) || processorMeters.boundCount() != ProcessorMeterCount) {
+        std::printf("could not set up %d meters against the local amplifier (%d bound) and %d against the local "
+                    "processor (%d bound)\n",
+                    Meters, bound, ProcessorMeterCount, processorMeters.boundCount());
         return 0;
     }
+
+    auto polls = [&] { return processor.get<int>([](SimulatedVdsDevice &d) { return d.commandCount("GL "); }); };
+    auto deviceMs = [&] { return processor.get<qint64>([](SimulatedVdsDevice &d) { return d.elapsedMs(); }); };
+    // The longest time without a poll at the device between the two times.
+    auto longestPollGap = [&](qint64 fromMs, qint64 toMs) {
+        return processor.get<qint64>([&](SimulatedVdsDevice &d) {
+            qint64 last = fromMs;
+            qint64 longest = 0;
+            for (const SimulatedVdsDevice::Command &command : d.commands()) {
+                if (!command.text.startsWith("GL ") || command.atMs < fromMs || command.atMs > toMs)
+                    continue;
+                longest = qMax(longest, command.atMs - last);
+                last = command.atMs;
+            }
+            return qMax(longest, toMs - last);
+        });
+    };
+    // The meters' first polls out of the way.
+    waitFor([&] { return polls() >= 2 * ProcessorMeterCount; }, 5000);
 
     auto measure = [&](const std::function<void()> &start, const std::function<void()> &stop) {
         PhaseFigures figures;
@@ -184,6 +208,8 @@ int main(int argc, char **argv)
         const qint64 sentBefore = framesSent();
         const int parsedBefore = pRepository->frameCount();
         const int updatesBefore = updates;
+        const int pollsBefore = polls();
+        const qint64 deviceStartMs = deviceMs();
         std::vector<qint64> gapsNs;
         QElapsedTimer clock;
         qint64 lastNs = -1;
@@ -202,8 +228,13 @@ int main(int argc, char **argv)
         probe.start();
         turns.start();
         waitFor([&] { return clock.elapsed() >= PhaseMs; }, 2 * PhaseMs);
+        const qint64 phaseMs = clock.elapsed();
+        const int pollsDuring = polls() - pollsBefore;
+        figures.longestPollGapMs = longestPollGap(deviceStartMs, deviceMs());
         turns.stop();
         probe.stop();
+        if (lastNs >= 0)
+            gapsNs.push_back(clock.nsecsElapsed() - lastNs);
         stop();
         // Let what is on the way arrive before the next phase.
         waitFor([&] { return false; }, 500);
@@ -214,16 +245,51 @@ int main(int argc, char **argv)
         figures.framesSent = framesSent() - sentBefore;
         figures.framesParsed = pRepository->frameCount() - parsedBefore;
         figures.meterUpdates = updates - updatesBefore;
+        figures.pollsPerSecond = phaseMs > 0 ? 1000.0 * pollsDuring / double(phaseMs) : 0.0;
         return figures;
     };
-    auto frameBytes = [&] {
-        return amplifier.get<qint64>(
-            [](SimulatedArxAmplifier &a) { return qint64(a.metersFrame().toUtf8().size()); });
+    auto runPhase = [&](const Phase &phase, int feedRate) {
+        return measure(
+            [&] {
+                amplifier.with([&](SimulatedArxAmplifier &a) {
+                    a.startFeed(feedRate);
+                    if (phase.flood)
+                        a.startFlood(0, phase.kind);
+                });
+            },
+            [&] {
+                amplifier.with([](SimulatedArxAmplifier &a) {
+                    a.stopFlood();
+                    a.stopFeed();
+                });
+            });
     };
 
-    PhaseFigures normal = measure([&] { amplifier.with([](SimulatedArxAmplifier &a) { a.startFeed(20); }); },
-                                  [&] { amplifier.with([](SimulatedArxAmplifier &a) { a.stopFeed(); }); });
-    normal.frameBytes = frameBytes();
+    using Kind = SimulatedArxAmplifier::FloodKind;
+    const Phase noFlood{"no flood", false, Kind::Meters};
+    const Phase floods[] = {
+        {"flood: no events (\"x\")", true, Kind::NonEvent},
+        {"flood: meter frames", true, Kind::Meters},
+        {"flood: \"x\" and meter frames", true, Kind::Mixed},
+        {"flood: many events", true, Kind::ManyEvents},
+    };
+    const Phase smallFrames{"flood: meter frames, no channel", true, Kind::Meters};
+    const Phase largeFrames{"flood: large frames", true, Kind::Meters};
+
+    struct Row
+    {
+        const char *name;
+        PhaseFigures figures;
+        bool flood;
+    };
+    std::vector<Row> rows;
+    const PhaseFigures normal = runPhase(noFlood, 20);
+    rows.push_back({"no flood: 20 frames/s", normal, false});
+    for (const Phase &phase : floods)
+        rows.push_back({phase.name, runPhase(phase, 20), true});
+
+    amplifier.with([](SimulatedArxAmplifier &a) { setReadings(a, 0); });
+    rows.push_back({smallFrames.name, runPhase(smallFrames, 20), true});
 
     // Enough channels for a frame of the large size.
     amplifier.with([](SimulatedArxAmplifier &a) {
@@ -233,27 +299,26 @@ int main(int argc, char **argv)
         channels = int(double(channels) * double(LargeFrameBytes) / double(bytes));
         setReadings(a, channels);
     });
-    const qint64 largeBytes = frameBytes();
+    rows.push_back({"no flood: large frames, 4/s", runPhase(noFlood, 4), false});
+    rows.push_back({largeFrames.name, runPhase(largeFrames, 4), true});
 
-    PhaseFigures slow = measure([&] { amplifier.with([](SimulatedArxAmplifier &a) { a.startFeed(4); }); },
-                                [&] { amplifier.with([](SimulatedArxAmplifier &a) { a.stopFeed(); }); });
-    slow.frameBytes = largeBytes;
-    PhaseFigures flood = measure([&] { amplifier.with([](SimulatedArxAmplifier &a) { a.startFlood(); }); },
-                                 [&] { amplifier.with([](SimulatedArxAmplifier &a) { a.stopFlood(); }); });
-    flood.frameBytes = largeBytes;
-
-    std::printf("\n%-32s %10s %10s %10s %9s %7s %7s %7s\n", "", "stall ms", "p99 turn", "timer gap",
-                "frame kB", "sent", "parsed", "updates");
-    auto row = [](const char *name, const PhaseFigures &f) {
-        std::printf("%-32s %10.1f %10.2f %10.1f %9.0f %7lld %7d %7d\n", name, f.longestStallMs, f.p99TurnMs,
-                    f.longestTimerGapMs, double(f.frameBytes) / 1000.0, static_cast<long long>(f.framesSent),
-                    f.framesParsed, f.meterUpdates);
-    };
-    row("no flood: 20 frames/s", normal);
-    row("no flood: large frames, 4/s", slow);
-    row("flood: large frames, no pause", flood);
-    const double ratio = normal.longestStallMs > 0 ? flood.longestStallMs / normal.longestStallMs : 0.0;
-    std::printf("\nlongest stall, flood / no flood: %.1f ms / %.1f ms (ratio %.1f)\n", flood.longestStallMs,
-                normal.longestStallMs, ratio);
+    std::printf("\n%-34s %9s %9s %9s %8s %9s %9s %8s %8s\n", "", "stall ms", "p99 turn", "timer gap", "polls/s",
+                "poll gap", "sent", "to model", "updates");
+    for (const Row &row : rows) {
+        const PhaseFigures &f = row.figures;
+        std::printf("%-34s %9.1f %9.2f %9.1f %8.2f %9lld %9lld %8d %8d\n", row.name, f.longestStallMs,
+                    f.p99TurnMs, f.longestTimerGapMs, f.pollsPerSecond, static_cast<long long>(f.longestPollGapMs),
+                    static_cast<long long>(f.framesSent), f.framesParsed, f.meterUpdates);
+    }
+    std::printf("\nagainst the goals (longest stall under %.0f ms; polls within %.0f %% of no flood's %.2f/s):\n",
+                StallGoalMs, 100.0 * PollRateGoal, normal.pollsPerSecond);
+    for (const Row &row : rows) {
+        if (!row.flood)
+            continue;
+        const double pollRatio = normal.pollsPerSecond > 0 ? row.figures.pollsPerSecond / normal.pollsPerSecond : 0;
+        std::printf("%-34s stall %7.1f ms (%s)   polls %5.2f/s, ratio %.2f (%s)\n", row.name,
+                    row.figures.longestStallMs, row.figures.longestStallMs < StallGoalMs ? "met" : "missed",
+                    row.figures.pollsPerSecond, pollRatio, qAbs(pollRatio - 1.0) <= PollRateGoal ? "met" : "missed");
+    }
     return 0;
 }

@@ -1,0 +1,77 @@
+#include "ProcessorMeters.h"
+
+#include "BenchTiming.h"
+#include "NodeProperties.h"
+#include "comms/PProtocolHost.h"
+#include "controls/CControl.h"
+#include "devices/HAudioIO.h"
+
+#include <QHostAddress>
+
+namespace {
+
+// The polling pause a set asks for goes nowhere: there is no model here.
+class QuietHost : public PProtocolHost
+{
+public:
+    void setPollingActive(bool) override {}
+    void runReceiveDialog(PFileProtocol *, IInterface *) override {}
+    void showReceiveFailure(const QString &) override {}
+};
+
+} // namespace
+
+ProcessorMeters::ProcessorMeters(quint16 port, int meters, const QString &rate)
+    : m_pHost(std::make_unique<QuietHost>())
+    , m_meters(meters)
+    , m_rate(rate)
+{
+    m_client.setAddress(QHostAddress(QHostAddress::LocalHost));
+    m_client.setPort(port);
+    m_protocol.setInterface(&m_client);
+    m_client.setOwner(&m_protocol);
+    m_protocol.setHost(m_pHost.get());
+    m_device.setTitle(QStringLiteral("DXR-880"));
+}
+
+ProcessorMeters::~ProcessorMeters()
+{
+    m_controls.clear();
+    m_client.close();
+}
+
+bool ProcessorMeters::start(int timeoutMs)
+{
+    if (!m_client.open() || !waitFor([&] { return m_client.isConnected(); }, timeoutMs)
+        || !waitFor([&] { return m_client.hasSubscriptionState(); }, timeoutMs))
+        return false;
+    for (int i = 0; i < m_meters; ++i) {
+        auto *pCard = new HAudioIO(QStringLiteral("AIN-4"), HAudioIO::Input);
+        pCard->setPinIndex(i);
+        NodeProperties::read(*pCard, {QStringLiteral("title=Input %1").arg(i + 1), "label=Mics", "channel=1"});
+        m_device.addChild(pCard);
+        pCard->setProtocol(&m_protocol);
+
+        auto pControl = std::make_unique<CControl>();
+        pControl->setType(QStringLiteral("Control"));
+        pControl->setName(QStringLiteral("Processor Meter %1").arg(i + 1));
+        pControl->setKind(QStringLiteral("Meter"));
+        pControl->setNode(pCard);
+        for (const auto &leaf : QList<QPair<QString, QString>>{
+                 {"struct", "10"}, {"transform", "strV"}, {"doNotPoll", "1"}})
+            pControl->setAttribute(QStringLiteral("meter"), leaf.first, leaf.second);
+        for (const auto &leaf : QList<QPair<QString, QString>>{{"x", QString::number(10 + 36 * i)},
+                                                               {"y", "220"},
+                                                               {"width", "34"},
+                                                               {"height", "160"},
+                                                               {"meterRate", m_rate}})
+            pControl->setWidgetAttribute(QStringLiteral("meter"), leaf.first, leaf.second);
+        pControl->endWidget(QStringLiteral("meter"));
+        pControl->bind();
+        pControl->setVisible(true);
+        if (pControl->widgetByType(QStringLiteral("meter")))
+            ++m_bound;
+        m_controls.push_back(std::move(pControl));
+    }
+    return true;
+}
