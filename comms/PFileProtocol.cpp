@@ -134,7 +134,8 @@ bool PFileProtocol::onDataReceived(const QByteArray &data, const QString &errorT
         return false;
     if (data.size() > m_maxReceiveBytes - m_receivedBytes) {
         failReceive(QObject::tr("Receive Mode Failure: ")
-                    + QObject::tr("The sender sent more than %1 bytes.").arg(m_maxReceiveBytes));
+                    + QObject::tr("The sender sent more than %1 bytes.").arg(m_maxReceiveBytes),
+                    Advice::None);
         return false;
     }
     const qint64 written = m_pFile->write(data);
@@ -153,7 +154,8 @@ void PFileProtocol::senderFinished()
     const auto *pServer = qobject_cast<const ITcpServer *>(transport());
     if (pServer && !pServer->clientEndedCleanly()) {
         failReceive(QObject::tr("Receive Mode Failure: ")
-                    + QObject::tr("The connection to the sender failed."));
+                    + QObject::tr("The connection to the sender failed."),
+                    Advice::None);
         return;
     }
     // The last bytes reach the disk here; a full disk shows up now.
@@ -174,15 +176,17 @@ void PFileProtocol::connectionClose()
     failReceive(QString());
 }
 
-void PFileProtocol::failReceive(const QString &reason)
+void PFileProtocol::failReceive(const QString &reason, Advice advice)
 {
     m_receiveState = ReceiveState::Failed;
     if (m_pFile) {
         m_pFile->close();
         m_pFile->remove();
     }
-    if (m_failure.isEmpty())
+    if (m_failure.isEmpty()) {
         m_failure = reason;
+        m_failureAdvisesRights = advice == Advice::Rights;
+    }
     emit receiveEnded();
 }
 

@@ -72,8 +72,10 @@ private:
     enum class ReceiveState { Idle, Receiving, Complete, Failed };
 
     // Ends a running reception as failed and drops the temporary file. A
-    // non-empty reason is reported to the user once the wait is over.
-    void failReceive(const QString &reason);
+    // non-empty reason is reported to the user once the wait is over, with
+    // the advice on rights only where rights can be the cause.
+    enum class Advice { Rights, None };
+    void failReceive(const QString &reason, Advice advice = Advice::Rights);
     // The text of a file that cannot be written.
     QString writeFailureText() const;
     // The text goes to the debug output and, as failureMessage() when the
@@ -85,7 +87,8 @@ private:
     qint64 m_receivedBytes = 0;
     qint64 m_maxReceiveBytes = DefaultMaxReceiveBytes;
     QString m_failure;
-    // False for a failure that the file check explains.
+    // False for a failure that rights cannot explain: the file check's,
+    // an oversized push, a sender that broke off.
     bool m_failureAdvisesRights = true;
     FileCheck m_fileCheck;
 };

@@ -368,6 +368,8 @@ void TestMModelReceive::failedPushKeepsTheOldProject()
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY2(m_boxes.first().contains(boxText), qPrintable(m_boxes.first()));
         QVERIFY(m_boxes.first().startsWith("Receive Mode Failure: "));
+        // Rights can only explain a file that cannot be written.
+        QCOMPARE(m_boxes.first().contains("Administrator"), how == "blocked");
     }
     // The program goes on with the old panels.
     QVERIFY(f->model->selectSceneByIndex(0));
@@ -491,6 +493,8 @@ void TestMModelReceive::pushedArchiveIsCheckedWhole()
     QVERIFY(FolderSnapshot::take(root) == unpackedBefore);
     QCOMPARE(m_boxes.size(), 1);
     QVERIFY2(m_boxes.first().startsWith("Receive Mode Failure: " + refusal), qPrintable(m_boxes.first()));
+    // Neither a refused archive nor a sender that broke off is a matter of rights.
+    QVERIFY2(!m_boxes.first().contains("Administrator"), qPrintable(m_boxes.first()));
 }
 
 void TestMModelReceive::archiveFolderThatCannotTakeThePush_data()
