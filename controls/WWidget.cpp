@@ -1,5 +1,6 @@
 #include "WWidget.h"
 
+#include "comms/IInterface.h"
 #include "comms/PProtocol.h"
 #include "comms/TTransform.h"
 #include "controls/CControl.h"
@@ -349,6 +350,7 @@ void WWidget::setProtocol(PProtocol *pProtocol)
     m_pProtocol = pProtocol;
     if (m_pProtocol)
         connect(m_pProtocol, &PProtocol::onlineStateChanged, this, &WWidget::onOnlineStateChanged);
+    followDevice();
 }
 
 void WWidget::leaveControl()
@@ -579,7 +581,56 @@ ArxModelRepository *WWidget::chassisModelRepository(HChassis *pChassis) const
 
 void WWidget::onOnlineStateChanged(bool online)
 {
+    // A notice, not the state: a chassis announces itself on line before
+    // its connection is made, so the transport's own state decides.
     Q_UNUSED(online);
+    followDevice();
+}
+
+bool WWidget::isDeviceAway() const
+{
+    const IInterface *pTransport = m_pProtocol ? m_pProtocol->transport() : nullptr;
+    return pTransport && pTransport->hasConnectionState() && !m_pProtocol->isOnline();
+}
+
+void WWidget::watchTransport()
+{
+    IInterface *pTransport = m_pProtocol ? m_pProtocol->transport() : nullptr;
+    if (pTransport == m_pWatchedTransport)
+        return;
+    disconnect(m_transportConnection);
+    m_pWatchedTransport = pTransport;
+    m_transportConnection = pTransport ? connect(pTransport, &IInterface::interfaceStateChanged, this,
+                                                 [this]() { followDevice(); })
+                                       : QMetaObject::Connection();
+}
+
+void WWidget::followDevice()
+{
+    if (!takesDeviceInput())
+        return;
+    watchTransport();
+    const bool blocked = isDeviceAway();
+    if (blocked == m_inputBlocked)
+        return;
+    m_inputBlocked = blocked;
+    QQuickItem *pItem = item();
+    if (!pItem)
+        return;
+    // Dimmed as Qt Quick's controls dim when disabled.
+    static constexpr qreal UnavailableOpacity = 0.3;
+    const bool dims = !showsDeviceAbsence();
+    if (blocked) {
+        if (dims) {
+            m_opacityBeforeBlock = pItem->opacity();
+            pItem->setOpacity(UnavailableOpacity);
+        }
+        pItem->setEnabled(false);
+    } else {
+        if (dims)
+            pItem->setOpacity(m_opacityBeforeBlock);
+        pItem->setEnabled(true);
+    }
 }
 
 void WWidget::outputValue(int value)

@@ -17,6 +17,7 @@ class CAttributes;
 class CControl;
 class HChassis;
 class CPanelHost;
+class IInterface;
 class XmlWriter;
 
 // The native half of a panel widget. Each widget type has a QML file whose
@@ -113,6 +114,20 @@ public:
     PProtocol *protocol() const { return m_pProtocol; }
     // Stores the protocol and follows its online state.
     void setProtocol(PProtocol *pProtocol);
+
+    // Whether the operator's input on this widget is meant for its device
+    // (a press, a drag, a choice). Such a widget takes no input while its
+    // device is away; the others are left alone.
+    virtual bool takesDeviceInput() const { return false; }
+    // Whether the widget shows its device's absence its own way; the other
+    // widgets that take device input dim while it lasts.
+    virtual bool showsDeviceAbsence() const { return false; }
+    // True while the widget's device is away: its transport knows whether
+    // it is connected, and it is not. A widget without a protocol, or whose
+    // transport has no connection to tell of, has no device to wait for.
+    bool isDeviceAway() const;
+    // True while the widget takes no input because its device is away.
+    bool isInputBlocked() const { return m_inputBlocked; }
     quint32 widgetId() const { return m_id; }
     quint32 linkId() const { return m_link; }
     WWidget *linkedWidget() const { return m_pLinkedWidget; }
@@ -169,6 +184,7 @@ public:
     ArxModelRepository *chassisModelRepository(HChassis *pChassis) const;
 
 public slots:
+    // Takes input, or none, as the device's state now says (followDevice).
     virtual void onOnlineStateChanged(bool online);
     virtual void outputValue(int value);
     virtual void outputChecked(bool state);
@@ -192,6 +208,16 @@ protected:
 
 private:
     bool hasIoDirection(HNode *pNode, int direction) const;
+    // The one rule for input while the device is away: a widget that takes
+    // device input is disabled, as a disabled Qt Quick control is (its mouse
+    // areas take nothing), and dims unless it shows the absence itself;
+    // once the device is back it is enabled again and shows what the device
+    // reports. Run when the protocol is set, on its online notices and on
+    // every change of its transport's connection.
+    void followDevice();
+    // Follows the connection of the protocol's current transport, which the
+    // chassis makes only when connections are turned on.
+    void watchTransport();
 
     QString m_typeName;
     double m_xFraction = 0.0;
@@ -209,4 +235,9 @@ private:
     QPointer<HNode> m_pNode;
     CControl *m_pControl = nullptr;
     QPointer<HChassis> m_pChassis;
+    QPointer<IInterface> m_pWatchedTransport;
+    QMetaObject::Connection m_transportConnection;
+    bool m_inputBlocked = false;
+    // The item's own opacity, given back when the device returns.
+    qreal m_opacityBeforeBlock = 1.0;
 };

@@ -33,6 +33,8 @@ public:
     void initialize(QQuickItem *pItem) override;
     void destroy() override;
     void setState() override;
+    // The choice is for the next room click, which goes to the device.
+    bool takesDeviceInput() const override { return true; }
     void linkValue(WWidget *pSource) override;
     // Takes the group's colours.
     void setNode(HNode *pNode) override;

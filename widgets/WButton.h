@@ -67,6 +67,9 @@ public:
     void setCanvasItem(QQuickItem *pCanvasItem) override;
     void release() override;
     bool providesToolTip() const override { return true; }
+    // The actions that send to the device; setup, indicator and "none"
+    // buttons have no device to wait for.
+    bool takesDeviceInput() const override { return m_action < ActionNone; }
     void setNode(HNode *pNode) override;
     void setTransform(TTransform *pTransform) override;
     void applyAttributes(CAttributes *pAttributes) override;

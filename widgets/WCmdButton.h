@@ -18,6 +18,7 @@ public:
     void applyAttributes(CAttributes *pAttributes) override;
     void setCanvasItem(QQuickItem *pCanvasItem) override;
     bool providesToolTip() const override { return true; }
+    bool takesDeviceInput() const override { return true; }
     // Shows the text: "text", with "hasText" set.
     void setText(const QString &text) override;
     bool readAttribute(const QString &name, const QString &value) override;

@@ -227,8 +227,10 @@ void WDropList::popupList(QObject *pPopup)
 
 void WDropList::listSelect(int index)
 {
-    // Only a choice that was taken is shown.
-    if (m_pWidget && index >= 0 && takeChoice(index)) {
+    // Only a choice that was taken is shown. The list lies over the
+    // canvas, outside the item that its device's absence disabled: a
+    // choice made in it then closes it, as a click beside it does.
+    if (m_pWidget && index >= 0 && !isInputBlocked() && takeChoice(index)) {
         setItemProperty("currentText", m_items.at(index));
         setItemProperty("currentIndex", index);
     }

@@ -45,6 +45,7 @@ public:
     bool readAttribute(const QString &name, const QString &value) override;
     void setState() override;
     bool providesToolTip() const override { return true; }
+    bool takesDeviceInput() const override { return true; }
 
     // State for tests.
     int currentIndex() const { return m_currentIndex; }

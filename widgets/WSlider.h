@@ -41,6 +41,7 @@ public:
     bool isType(const QString &typeName) const override;
     bool hasProperties() const override { return true; }
     bool providesToolTip() const override { return true; }
+    bool takesDeviceInput() const override { return true; }
     void linkValue(WWidget *pSource) override;
 
     bool isToneEqControl() const { return m_isToneEqControl; }

@@ -1,5 +1,6 @@
 #include "VrTest.h"
 
+#include "StubInterface.h"
 #include "comms/PProtocol.h"
 #include "controls/CControl.h"
 #include "controls/WWidget.h"
@@ -39,7 +40,29 @@ public:
     QList<bool> states;
 };
 
+// A widget of a kind that sends to its device, or one that only shows.
+class InputWidget : public WWidget
+{
+public:
+    bool takesDeviceInput() const override { return takesInput; }
+    bool showsDeviceAbsence() const override { return ownLook; }
+    bool takesInput = true;
+    bool ownLook = false;
+};
+
+// A transport with no connection to tell of, as UDP is.
+class StatelessInterface : public StubInterface
+{
+public:
+    bool hasConnectionState() const override { return false; }
+};
+
+// How the widget's device is reached.
+enum class Reach { NoProtocol, NoTransport, Stateless, Connected, Disconnected };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Reach)
 
 class TestWWidget : public QObject
 {
@@ -70,6 +93,9 @@ private slots:
     void toolTip_data();
     void toolTip();
     void protocolOnlineState();
+    void inputWhileTheDeviceIsAway_data();
+    void inputWhileTheDeviceIsAway();
+    void inputFollowsTheConnection();
     void deviceLookupsWithoutTransform();
 };
 
@@ -441,6 +467,97 @@ void TestWWidget::protocolOnlineState()
     widget.setProtocol(nullptr);
     emit second.onlineStateChanged(true);
     QCOMPARE(widget.states, QList<bool>({true, false}));
+}
+
+void TestWWidget::inputWhileTheDeviceIsAway_data()
+{
+    QTest::addColumn<Reach>("reach");
+    QTest::addColumn<bool>("takesInput");
+    QTest::addColumn<bool>("ownLook");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<double>("opacity");
+    QTest::newRow("no protocol") << Reach::NoProtocol << true << false << true << 1.0;
+    // Bound before connections are turned on: its chassis has no transport
+    // yet, and the widget has nothing to wait for.
+    QTest::newRow("no transport") << Reach::NoTransport << true << false << true << 1.0;
+    QTest::newRow("transport without connection") << Reach::Stateless << true << false << true << 1.0;
+    QTest::newRow("connected") << Reach::Connected << true << false << true << 1.0;
+    QTest::newRow("away") << Reach::Disconnected << true << false << false << 0.3;
+    QTest::newRow("away, own look") << Reach::Disconnected << true << true << false << 1.0;
+    QTest::newRow("away, takes no input") << Reach::Disconnected << false << false << true << 1.0;
+}
+
+// Bound to its device as it stands: a widget that sends to it takes no
+// input while it is away, and dims unless it shows the outage itself.
+void TestWWidget::inputWhileTheDeviceIsAway()
+{
+    QFETCH(Reach, reach);
+    QFETCH(bool, takesInput);
+    QFETCH(bool, ownLook);
+    QFETCH(bool, enabled);
+    QFETCH(double, opacity);
+
+    PProtocol protocol;
+    StubInterface transport;
+    StatelessInterface stateless;
+    if (reach == Reach::Stateless)
+        protocol.setInterface(&stateless);
+    else if (reach != Reach::NoTransport)
+        protocol.setInterface(&transport);
+    transport.setConnected(reach == Reach::Connected);
+
+    QQuickItem root;
+    InputWidget widget;
+    widget.setWidget(&root);
+    widget.takesInput = takesInput;
+    widget.ownLook = ownLook;
+    if (reach != Reach::NoProtocol)
+        widget.setProtocol(&protocol);
+    QCOMPARE(root.isEnabled(), enabled);
+    QCOMPARE(root.opacity(), opacity);
+    QCOMPARE(widget.isInputBlocked(), !enabled);
+}
+
+// The input follows the transport's connection, also a transport made
+// after the widget was bound (connections are turned on after the load),
+// and the item's own opacity comes back with the device.
+void TestWWidget::inputFollowsTheConnection()
+{
+    PProtocol protocol;
+    QQuickItem root;
+    root.setOpacity(0.8);
+    InputWidget widget;
+    widget.setWidget(&root);
+    widget.setProtocol(&protocol);
+    QVERIFY(root.isEnabled());
+
+    // Connections turned on: the transport is made, the chassis announces
+    // itself on line before the connection is made.
+    StubInterface transport;
+    protocol.setInterface(&transport);
+    emit protocol.onlineStateChanged(true);
+    QVERIFY(!root.isEnabled());
+    QCOMPARE(root.opacity(), 0.3);
+
+    transport.setConnected(true);
+    QVERIFY(root.isEnabled());
+    QCOMPARE(root.opacity(), 0.8);
+    transport.setConnected(false);
+    QVERIFY(!root.isEnabled());
+    transport.setConnected(true);
+    QVERIFY(root.isEnabled());
+
+    // Another protocol: its transport is followed, the first one no more.
+    PProtocol other;
+    StubInterface otherTransport;
+    other.setInterface(&otherTransport);
+    widget.setProtocol(&other);
+    QVERIFY(!root.isEnabled());
+    transport.setConnected(false);
+    transport.setConnected(true);
+    QVERIFY(!root.isEnabled());
+    otherTransport.setConnected(true);
+    QVERIFY(root.isEnabled());
 }
 
 void TestWWidget::deviceLookupsWithoutTransform()

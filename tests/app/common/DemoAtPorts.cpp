@@ -21,11 +21,17 @@ QByteArray demoFile(const QString &relative, quint16 processorPort, quint16 arra
 
 } // namespace
 
-QString writeDemoAtPorts(quint16 processorPort, quint16 arrayPort)
+QString writeDemoAtPorts(quint16 processorPort, quint16 arrayPort,
+                         const std::function<void(QByteArray &)> &editPanels)
 {
     ArchiveWriter writer;
-    writer.addFile("/Demo.cpf", demoFile("Demo.cpf", processorPort, arrayPort));
+    QByteArray panels = demoFile("Demo.cpf", processorPort, arrayPort);
+    if (editPanels)
+        editPanels(panels);
+    writer.addFile("/Demo.cpf", panels);
     writer.addFile("/project/Demo.vpj", demoFile("project/Demo.vpj", processorPort, arrayPort));
+    // The music source's entries.
+    writer.addFile("/Sources.txt", demoFile("Sources.txt", processorPort, arrayPort));
     const QString path = QDir::current().filePath("demo-at-test-ports.cpz");
     return writer.writeTo(path) ? path : QString();
 }
