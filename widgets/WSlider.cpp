@@ -158,6 +158,13 @@ void WSlider::outputValue(int value)
     }
     if (deviceValue == m_value && m_isValueAtDevice)
         return;
+    if (deviceValue == m_value && m_isValueRefused) {
+        // The device answered this value with a refusal: sent again it would
+        // be refused again. The knob shows what the device holds instead.
+        m_isValueRefused = false;
+        setState();
+        return;
+    }
     m_pendingValue = deviceValue;
     m_pendingPosition = value;
     // A running delay is not restarted: the first change after a send
@@ -179,6 +186,7 @@ void WSlider::onSendDelayTimerTimeout()
         return;
     m_value = m_pendingValue;
     m_isValueAtDevice = false;
+    m_isValueRefused = false;
     TTransform *pTransform = transform();
     PProtocol *pProtocol = protocol();
     if (pTransform && pProtocol && isOutputEnabled()) {
@@ -214,6 +222,11 @@ void WSlider::setState()
     pTransform->setDisplayValue(displayValueOf(v));
 
     setOutputEnabled(false);
+    // A subscribed device reports its values by itself: a value still
+    // pending from the drag is not sent over the one it reports. The next
+    // move of the knob sends again.
+    if (const PProtocol *pProtocol = protocol(); pProtocol && pProtocol->isSubscribed())
+        m_isSendNeeded = false;
     setItemProperty("value", positionOf(v));
     // Another value at the device than the one sent last (also one beyond
     // the range): the next position is sent even when it equals that one.
@@ -293,6 +306,7 @@ void WSlider::linkValue(WWidget *pSource)
     // Shown, not sent by this widget: whether the device holds it is not
     // known here.
     m_isValueAtDevice = false;
+    m_isValueRefused = false;
     setUpdating(false);
     passLinkValue(pSource);
 }
@@ -308,9 +322,21 @@ void WSlider::setNode(HNode *pNode)
 
 void WSlider::setTransform(TTransform *pTransform)
 {
+    TTransform *pOld = transform();
+    if (pOld && pOld != pTransform)
+        disconnect(pOld, &TTransform::valueRefused, this, &WSlider::onValueRefused);
     WWidget::setTransform(pTransform);
-    if (!pTransform)
+    if (!pTransform) {
         qWarning() << "Setting a null TTransform on WSlider";
+        return;
+    }
+    connect(pTransform, &TTransform::valueRefused, this, &WSlider::onValueRefused, Qt::UniqueConnection);
+}
+
+void WSlider::onValueRefused()
+{
+    m_isValueAtDevice = false;
+    m_isValueRefused = true;
 }
 
 bool WSlider::isType(const QString &typeName) const

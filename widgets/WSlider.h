@@ -102,9 +102,15 @@ protected:
     float m_lowerLimit = 0.0f;
 
 private:
+    // The device refused m_value, the value sent last, and keeps its own.
+    void onValueRefused();
+
     // Whether the device is known to hold m_value: a position equal to it
     // then needs no send.
     bool m_isValueAtDevice = false;
+    // Whether the device refused m_value: the release that puts the knob
+    // back where it was let go does not send it again.
+    bool m_isValueRefused = false;
 
     // Applies a range text "max,min" of the chosen parameter.
     void applyRangeText(CAttributes *pAttributes, const QString &rangeText);

@@ -372,6 +372,8 @@ void TestProcessorLoss::droppedProcessorStopsItsControls()
     QVERIFY(!demo.isRed());
     QTRY_VERIFY_WITH_TIMEOUT(demo.device.subscriptions().contains(kMusic), Patience);
     QCOMPARE(demo.device.commandCount(kMusicSets), setsWhileAway);
+    // As the item does at every move of the knob.
+    faders.first()->setIsSendNeeded(true);
     faders.first()->outputValue(-24);
     QTRY_VERIFY_WITH_TIMEOUT(demo.device.commandTexts().contains(kMusicSets + ">1=-12.0"), Patience);
     buttons.first()->outputPressed();

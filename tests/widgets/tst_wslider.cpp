@@ -84,6 +84,7 @@ private slots:
     void replyIsShown_data();
     void replyIsShown();
     void deviceValueIsNeverSentBack();
+    void replyBetweenMoveAndSendKeepsTheOperatorsValue_data();
     void replyBetweenMoveAndSendKeepsTheOperatorsValue();
     void lastSentValueIsSentAgainAfterTheDeviceChanged();
     void oneValueRange_data();
@@ -437,13 +438,25 @@ void TestWSlider::deviceValueIsNeverSentBack()
     QCOMPARE(rig.protocol.sentTexts().first(), FaderRig::strVText(FaderRig::itemValue(pSlider), 0.5f));
 }
 
+void TestWSlider::replyBetweenMoveAndSendKeepsTheOperatorsValue_data()
+{
+    QTest::addColumn<bool>("subscribed");
+    QTest::newRow("polled") << false;
+    QTest::newRow("subscribed") << true;
+}
+
 // A reply that arrives after the operator's last move and before that move
-// was sent changes what the item shows, not what is sent: the device gets
-// the operator's value and nothing of the reply.
+// was sent changes what the item shows, never what is sent: the device
+// gets the operator's value and nothing of the reply. Polled, the value
+// goes out at the end of the send delay. Subscribed, the device reports
+// its values by itself: the pending value is not sent over the reported
+// one while the button stays down, and goes out once the knob is let go
+// where it was dragged.
 void TestWSlider::replyBetweenMoveAndSendKeepsTheOperatorsValue()
 {
+    QFETCH(bool, subscribed);
     FaderRig rig;
-    rig.protocol.subscribed = true;
+    rig.protocol.subscribed = subscribed;
     CControl *pControl = rig.addFader("Level", rig.addBlock(kMusicGain), kGainRange);
     WSlider *pSlider = FaderRig::bind(pControl);
     QVERIFY(pSlider);
@@ -455,12 +468,20 @@ void TestWSlider::replyBetweenMoveAndSendKeepsTheOperatorsValue()
     // Before the event loop turns, the device reports a value.
     pControl->transform()->setReplyText(QStringLiteral("-30.0"));
     QCOMPARE(FaderRig::itemValue(pSlider), -60);
-    QTRY_COMPARE(rig.protocol.sentTexts(), QStringList{FaderRig::strVText(dragged, 0.5f)});
-    // Let go, the knob shows the value it sent.
+    const QStringList operators = {FaderRig::strVText(dragged, 0.5f)};
+    if (subscribed) {
+        QTRY_VERIFY(!pSlider->hasPendingValue());
+        settle();
+        QVERIFY(rig.protocol.sentTexts().isEmpty());
+    } else {
+        QTRY_COMPARE(rig.protocol.sentTexts(), operators);
+    }
+    // Let go, the knob shows the operator's value, which was sent once.
     rig.release(at);
     QCOMPARE(FaderRig::itemValue(pSlider), dragged);
+    QTRY_COMPARE(rig.protocol.sentTexts(), operators);
     settle();
-    QCOMPARE(rig.protocol.sentTexts().size(), 1);
+    QCOMPARE(rig.protocol.sentTexts(), operators);
 }
 
 void TestWSlider::lastSentValueIsSentAgainAfterTheDeviceChanged()

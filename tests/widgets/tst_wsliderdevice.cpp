@@ -1,5 +1,6 @@
 #include "VrTest.h"
 
+#include "DeviceLink.h"
 #include "FaderRig.h"
 #include "FakeProtocolHost.h"
 #include "SimulatedVdsDevice.h"
@@ -46,6 +47,8 @@ private slots:
     void dragAndDeviceValues_data();
     void dragAndDeviceValues();
     void refusedSetShowsTheDeviceValue();
+    void refusedDragSendsItsValueOnce();
+    void reportedValueWinsOverThePendingOne();
 };
 
 void TestWSliderDevice::dragAndDeviceValues_data()
@@ -187,6 +190,97 @@ void TestWSliderDevice::refusedSetShowsTheDeviceValue()
     QCOMPARE(client.failureCount(), 0);
     QCOMPARE(device.connectionCount(), 1);
     client.close();
+}
+
+// The device refuses the drag's value and the fader reads the device's
+// value back while the button is still down on the knob. The release puts
+// the knob where it was let go, and its value would go out a second time,
+// to be refused again: it goes out once, and the knob shows what the
+// device holds.
+void TestWSliderDevice::refusedDragSendsItsValueOnce()
+{
+    DeviceLink link(true);
+    link.device.setValue(kKey, "-20.0");
+    link.device.setResponse(kSet, SimulatedVdsDevice::Response::refuse());
+    QVERIFY(link.open());
+    QVERIFY(link.protocol.isSubscribed());
+
+    FaderRig rig;
+    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain", "level=-10 @max=12 @min=-60"});
+    pNode->setProtocol(&link.protocol);
+    WSlider *pSlider = FaderRig::bind(rig.addFader("Music Level", pNode, kGainRange));
+    QVERIFY(pSlider);
+    QVERIFY(rig.showWindow());
+    QTRY_COMPARE_WITH_TIMEOUT(link.device.subscriptions(), QList<QByteArray>{kKey}, DeviceLink::Patience);
+    link.device.push(link.device.replyLine(kKey));
+    QTRY_COMPARE_WITH_TIMEOUT(FaderRig::itemValue(pSlider), -40, DeviceLink::Patience);
+    QTRY_VERIFY(FaderRig::isKnobAtRest(pSlider));
+
+    const QPointF at = rig.dragBy(pSlider, 20, -1.0);
+    QVERIFY(FaderRig::itemValue(pSlider) > -30);
+    QTRY_COMPARE_WITH_TIMEOUT(link.device.commandCount(kSet), 1, DeviceLink::Patience);
+    // Refused; read back once.
+    QTRY_COMPARE_WITH_TIMEOUT(link.device.commandCount(kKey), 1, DeviceLink::Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(FaderRig::itemValue(pSlider), -40, DeviceLink::Patience);
+
+    rig.release(at);
+    QTRY_VERIFY(!pSlider->sendDelayTimer()->isActive() && !pSlider->hasPendingValue());
+    QVERIFY(link.barrier());
+    QCOMPARE(link.device.commandCount(kSet), 1);
+    QCOMPARE(link.device.commandCount(kKey), 1);
+    QCOMPARE(FaderRig::itemValue(pSlider), -40);
+    QTRY_VERIFY(FaderRig::isKnobAtRest(pSlider));
+    QCOMPARE(link.device.value(kKey), QByteArray("-20.0"));
+
+    // A later drag is sent as ever.
+    rig.release(rig.dragBy(pSlider, 10, -1.0));
+    QTRY_COMPARE_WITH_TIMEOUT(link.device.commandCount(kSet), 2, DeviceLink::Patience);
+}
+
+// Subscribed, the device reports a value changed elsewhere while a drag's
+// value waits for the send delay: the reported value is shown and the
+// pending one is not sent over it while the button stays down. Let go
+// where it was dragged, the knob's value goes out.
+void TestWSliderDevice::reportedValueWinsOverThePendingOne()
+{
+    DeviceLink link(true);
+    link.device.setValue(kKey, "-10.0");
+    QVERIFY(link.open());
+    QVERIFY(link.protocol.isSubscribed());
+
+    FaderRig rig;
+    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain", "level=-10 @max=12 @min=-60"});
+    pNode->setProtocol(&link.protocol);
+    WSlider *pSlider = FaderRig::bind(rig.addFader("Music Level", pNode, kGainRange));
+    QVERIFY(pSlider);
+    QVERIFY(rig.showWindow());
+    QTRY_COMPARE_WITH_TIMEOUT(link.device.subscriptions(), QList<QByteArray>{kKey}, DeviceLink::Patience);
+    link.device.push(link.device.replyLine(kKey));
+    QTRY_COMPARE_WITH_TIMEOUT(FaderRig::itemValue(pSlider), -20, DeviceLink::Patience);
+    QTRY_VERIFY(FaderRig::isKnobAtRest(pSlider));
+
+    const QPointF at = rig.dragBy(pSlider, 15, -1.0);
+    const int dragged = FaderRig::itemValue(pSlider);
+    QVERIFY(dragged > -20);
+    QVERIFY(pSlider->hasPendingValue());
+    // The device's report, as its connection hands it on, before the send
+    // delay ends.
+    link.device.setValue(kKey, "-30.0");
+    QByteArray line = link.device.replyLine(kKey);
+    line.chop(1);
+    QVERIFY(link.protocol.onDataReceived(line, QString()));
+    QCOMPARE(FaderRig::itemValue(pSlider), -60);
+
+    QTRY_VERIFY(!pSlider->sendDelayTimer()->isActive() && !pSlider->hasPendingValue());
+    QVERIFY(link.barrier());
+    QCOMPARE(link.device.commandCount(kSet), 0);
+    QCOMPARE(link.device.value(kKey), QByteArray("-30.0"));
+
+    rig.release(at);
+    const QByteArray text = FaderRig::strVText(dragged, 0.5f).toLatin1();
+    QTRY_COMPARE_WITH_TIMEOUT(link.device.value(kKey), text, DeviceLink::Patience);
+    QCOMPARE(link.device.commandCount(kSet), 1);
+    QCOMPARE(FaderRig::itemValue(pSlider), dragged);
 }
 
 VR_TEST_MAIN(TestWSliderDevice)
