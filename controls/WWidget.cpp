@@ -619,18 +619,13 @@ void WWidget::followDevice()
         return;
     // Dimmed as Qt Quick's controls dim when disabled.
     static constexpr qreal UnavailableOpacity = 0.3;
-    const bool dims = !showsDeviceAbsence();
     if (blocked) {
-        if (dims) {
-            m_opacityBeforeBlock = pItem->opacity();
-            pItem->setOpacity(UnavailableOpacity);
-        }
-        pItem->setEnabled(false);
+        m_opacityBeforeBlock = pItem->opacity();
+        pItem->setOpacity(UnavailableOpacity);
     } else {
-        if (dims)
-            pItem->setOpacity(m_opacityBeforeBlock);
-        pItem->setEnabled(true);
+        pItem->setOpacity(m_opacityBeforeBlock);
     }
+    pItem->setEnabled(!blocked);
 }
 
 void WWidget::outputValue(int value)

@@ -117,11 +117,9 @@ public:
 
     // Whether the operator's input on this widget is meant for its device
     // (a press, a drag, a choice). Such a widget takes no input while its
-    // device is away; the others are left alone.
+    // device is away, and dims as a disabled control does; the others are
+    // left alone.
     virtual bool takesDeviceInput() const { return false; }
-    // Whether the widget shows its device's absence its own way; the other
-    // widgets that take device input dim while it lasts.
-    virtual bool showsDeviceAbsence() const { return false; }
     // True while the widget's device is away: its transport knows whether
     // it is connected, and it is not. A widget without a protocol, or whose
     // transport has no connection to tell of, has no device to wait for.

@@ -43,7 +43,6 @@ public:
     // The room's colour from its node.
     void setState() override;
     bool takesDeviceInput() const override { return true; }
-    bool showsDeviceAbsence() const override { return true; }
     // Follows the room node's answers and its group's reports.
     void setNode(HNode *pNode) override;
     void release() override;

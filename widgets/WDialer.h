@@ -78,8 +78,6 @@ public:
     void writeAttributes(XmlWriter &writer) const override;
     void setState() override;
     bool takesDeviceInput() const override { return true; }
-    // Its status line says "No Connection" while the device is away.
-    bool showsDeviceAbsence() const override { return true; }
     void scale(float factor, bool multiply) override;
     void moveBy(const QPointF &delta) override;
     void layoutIn(const QRectF &parentRect) override;

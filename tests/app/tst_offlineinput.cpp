@@ -318,8 +318,6 @@ void TestOfflineInput::inputWhileTheDeviceIsAway_data()
     QTest::addColumn<Family>("family");
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("control");
-    // Whether the widget shows the outage its own way rather than dimmed.
-    QTest::addColumn<bool>("ownLook");
     // The device's value that the widget shows, the prefix of the commands
     // that would carry the input, and the value the device takes while
     // the processor is away.
@@ -333,29 +331,29 @@ void TestOfflineInput::inputWhileTheDeviceIsAway_data()
     const QString buttons = QStringLiteral("..\\Buttons\\Buttons");
     const QString lists = QStringLiteral("..\\Lists\\Choices");
     const QString rooms = QStringLiteral("..\\Rooms\\Rooms");
-    QTest::newRow("mute button") << Family::Button << buttons << "Mic Mute" << false
+    QTest::newRow("mute button") << Family::Button << buttons << "Mic Mute"
                                  << QByteArray("GA\"Mic Gain\">2") << QByteArray("SA \"Mic Gain\">2")
                                  << QByteArray("1") << "on";
-    QTest::newRow("level buttons") << Family::LevelButtons << buttons << "Music Level" << false
+    QTest::newRow("level buttons") << Family::LevelButtons << buttons << "Music Level"
                                    << QByteArray("GA\"Music Gain\">1") << QByteArray("SA \"Music Gain\">1")
                                    << QByteArray("-30.0") << "-30.0";
-    QTest::newRow("fader") << Family::Fader << QStringLiteral("..\\Demo\\Levels") << "Music Level" << false
+    QTest::newRow("fader") << Family::Fader << QStringLiteral("..\\Demo\\Levels") << "Music Level"
                            << QByteArray("GA\"Music Gain\">1") << QByteArray("SA \"Music Gain\">1")
                            << QByteArray("-30.0") << "-60";
-    QTest::newRow("drop list") << Family::DropList << lists << "Music Source" << false
+    QTest::newRow("drop list") << Family::DropList << lists << "Music Source"
                                << QByteArray("GA\"Music Source\">1") << QByteArray("SA \"Music Source\">1")
                                << QByteArray("3") << "Laptop Input";
-    QTest::newRow("text link") << Family::TextLink << lists << "Laptop Link" << false
+    QTest::newRow("text link") << Family::TextLink << lists << "Laptop Link"
                                << QByteArray("GA\"Music Source\">1") << QByteArray("SA \"Music Source\">1")
                                << QByteArray("3") << "3";
-    QTest::newRow("command button") << Family::CmdButton << lists << "Source Command" << false
+    QTest::newRow("command button") << Family::CmdButton << lists << "Source Command"
                                     << QByteArray() << QByteArray("SA ") << QByteArray() << QString();
-    QTest::newRow("dialer") << Family::Dialer << QStringLiteral("..\\Telephone\\Telephone") << "Telephone" << true
+    QTest::newRow("dialer") << Family::Dialer << QStringLiteral("..\\Telephone\\Telephone") << "Telephone"
                             << QByteArray() << QByteArray("MA \"Tel\"") << QByteArray("INCOMING")
                             << QStringLiteral("/%1").arg(int(WDialer::State_Incoming));
-    QTest::newRow("room") << Family::Room << rooms << "North Room" << true << QByteArray()
+    QTest::newRow("room") << Family::Room << rooms << "North Room" << QByteArray()
                           << QByteArray("SRC") << QByteArray() << "crimson";
-    QTest::newRow("combination selector") << Family::Selector << rooms << "Combinations" << false
+    QTest::newRow("combination selector") << Family::Selector << rooms << "Combinations"
                                           << QByteArray() << QByteArray("SRC") << QByteArray() << QString();
 }
 
@@ -364,7 +362,6 @@ void TestOfflineInput::inputWhileTheDeviceIsAway()
     QFETCH(Family, family);
     QFETCH(QString, panel);
     QFETCH(QString, control);
-    QFETCH(bool, ownLook);
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, sent);
     QFETCH(QByteArray, awayValue);
@@ -389,12 +386,9 @@ void TestOfflineInput::inputWhileTheDeviceIsAway()
 
     demo.lose();
     QTRY_VERIFY_WITH_TIMEOUT(!demo.protocol()->isOnline(), Patience);
-    // Unavailable, dimmed unless it shows the outage itself.
+    // Unavailable, and dimmed as a disabled control is.
     QTRY_VERIFY_WITH_TIMEOUT(!pItem->isEnabled(), Patience);
-    if (ownLook)
-        QCOMPARE(pItem->opacity(), 1.0);
-    else
-        QVERIFY2(pItem->opacity() < 0.5, qPrintable(QString::number(pItem->opacity())));
+    QVERIFY2(pItem->opacity() < 0.5, qPrintable(QString::number(pItem->opacity())));
 
     // The input changes nothing on screen.
     const int sentBefore = demo.device.commandCount(sent);

@@ -45,9 +45,7 @@ class InputWidget : public WWidget
 {
 public:
     bool takesDeviceInput() const override { return takesInput; }
-    bool showsDeviceAbsence() const override { return ownLook; }
     bool takesInput = true;
-    bool ownLook = false;
 };
 
 // A transport with no connection to tell of, as UDP is.
@@ -473,27 +471,24 @@ void TestWWidget::inputWhileTheDeviceIsAway_data()
 {
     QTest::addColumn<Reach>("reach");
     QTest::addColumn<bool>("takesInput");
-    QTest::addColumn<bool>("ownLook");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<double>("opacity");
-    QTest::newRow("no protocol") << Reach::NoProtocol << true << false << true << 1.0;
+    QTest::newRow("no protocol") << Reach::NoProtocol << true << true << 1.0;
     // Bound before connections are turned on: its chassis has no transport
     // yet, and the widget has nothing to wait for.
-    QTest::newRow("no transport") << Reach::NoTransport << true << false << true << 1.0;
-    QTest::newRow("transport without connection") << Reach::Stateless << true << false << true << 1.0;
-    QTest::newRow("connected") << Reach::Connected << true << false << true << 1.0;
-    QTest::newRow("away") << Reach::Disconnected << true << false << false << 0.3;
-    QTest::newRow("away, own look") << Reach::Disconnected << true << true << false << 1.0;
-    QTest::newRow("away, takes no input") << Reach::Disconnected << false << false << true << 1.0;
+    QTest::newRow("no transport") << Reach::NoTransport << true << true << 1.0;
+    QTest::newRow("transport without connection") << Reach::Stateless << true << true << 1.0;
+    QTest::newRow("connected") << Reach::Connected << true << true << 1.0;
+    QTest::newRow("away") << Reach::Disconnected << true << false << 0.3;
+    QTest::newRow("away, takes no input") << Reach::Disconnected << false << true << 1.0;
 }
 
 // Bound to its device as it stands: a widget that sends to it takes no
-// input while it is away, and dims unless it shows the outage itself.
+// input while it is away, and dims.
 void TestWWidget::inputWhileTheDeviceIsAway()
 {
     QFETCH(Reach, reach);
     QFETCH(bool, takesInput);
-    QFETCH(bool, ownLook);
     QFETCH(bool, enabled);
     QFETCH(double, opacity);
 
@@ -510,7 +505,6 @@ void TestWWidget::inputWhileTheDeviceIsAway()
     InputWidget widget;
     widget.setWidget(&root);
     widget.takesInput = takesInput;
-    widget.ownLook = ownLook;
     if (reach != Reach::NoProtocol)
         widget.setProtocol(&protocol);
     QCOMPARE(root.isEnabled(), enabled);
