@@ -123,7 +123,7 @@ public:
     bool start()
     {
         port = device.port();
-        const QString path = writeDemoAtPorts(port, 0, addExtraControls);
+        const QString path = writeDemoAtPorts(port, 0, 0, addExtraControls);
         if (path.isEmpty())
             return false;
         pFixture = std::make_unique<ModelFixture>();

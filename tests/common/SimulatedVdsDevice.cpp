@@ -175,6 +175,8 @@ void SimulatedVdsDevice::onReadyRead(QTcpSocket *pSocket)
         emit commandReceived(command.text);
         if (m_silent || m_hung.contains(pSocket))
             continue;
+        if (m_subscriptionIgnored && command.text == "SUB")
+            continue;
         const bool scripted = isScripted(command.text);
         Response response;
         if (!scripted && behaviourResponse(command.text, &response))
@@ -189,31 +191,22 @@ void SimulatedVdsDevice::onReadyRead(QTcpSocket *pSocket)
 
 void SimulatedVdsDevice::respond(QTcpSocket *pSocket, const Response &response)
 {
-    QPointer<QTcpSocket> pGuard(pSocket);
     switch (response.action) {
     case Action::Acknowledge:
-        writeTo(pSocket, QByteArray(1, '\x06'));
+        answerAfter(pSocket, QByteArray(1, '\x06'), 0);
         break;
     case Action::Refuse:
-        writeTo(pSocket, QByteArray(1, '\x15'));
+        answerAfter(pSocket, QByteArray(1, '\x15'), 0);
         break;
     case Action::Answer:
-        writeTo(pSocket, response.pieces.value(0));
+        answerAfter(pSocket, response.pieces.value(0), 0);
         break;
     case Action::AnswerLate:
-        QTimer::singleShot(response.delayMs, this, [this, pGuard, response]() {
-            if (pGuard)
-                writeTo(pGuard, response.pieces.value(0));
-        });
+        answerAfter(pSocket, response.pieces.value(0), response.delayMs, true);
         break;
     case Action::AnswerSplit:
-        for (int i = 0; i < response.pieces.size(); ++i) {
-            const QByteArray piece = response.pieces.at(i);
-            QTimer::singleShot(i * response.delayMs, this, [this, pGuard, piece]() {
-                if (pGuard)
-                    writeTo(pGuard, piece);
-            });
-        }
+        for (int i = 0; i < response.pieces.size(); ++i)
+            answerAfter(pSocket, response.pieces.at(i), i * response.delayMs, true);
         break;
     case Action::Silent:
         break;
@@ -227,6 +220,21 @@ void SimulatedVdsDevice::respond(QTcpSocket *pSocket, const Response &response)
         m_hung.append(pSocket);
         break;
     }
+}
+
+void SimulatedVdsDevice::answerAfter(QTcpSocket *pSocket, const QByteArray &bytes, int waitMs,
+                                     bool deferred)
+{
+    const int delayMs = m_replyDelayMs + waitMs;
+    if (delayMs <= 0 && !deferred) {
+        writeTo(pSocket, bytes);
+        return;
+    }
+    QPointer<QTcpSocket> pGuard(pSocket);
+    QTimer::singleShot(delayMs, this, [this, pGuard, bytes]() {
+        if (pGuard)
+            writeTo(pGuard, bytes);
+    });
 }
 
 void SimulatedVdsDevice::writeTo(QTcpSocket *pSocket, const QByteArray &bytes)
@@ -354,7 +362,9 @@ SimulatedVdsDevice::Response SimulatedVdsDevice::storeResponse(const QByteArray 
     const QByteArray subscribedAs = key == "GS" ? QByteArray("GS") : key;
     if (m_subscriptions.contains(subscribedAs)) {
         const QByteArray line = replyLine(key);
-        QTimer::singleShot(0, this, [this, line]() { push(line); });
+        // After the acknowledge, also when answers are held back.
+        const int afterAnswerMs = m_replyDelayMs > 0 ? m_replyDelayMs + 1 : 0;
+        QTimer::singleShot(afterAnswerMs, this, [this, line]() { push(line); });
     }
     return Response::acknowledge();
 }

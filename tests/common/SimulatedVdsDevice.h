@@ -100,6 +100,14 @@ public:
     // until it is made to answer again.
     void setSilent(bool silent) { m_silent = silent; }
     bool isSilent() const { return m_silent; }
+    // Every answer (acknowledge, refusal or text) goes out this long after
+    // its command, as from a slow but healthy device; what the device
+    // reports by itself is not held back.
+    void setReplyDelay(int ms) { m_replyDelayMs = ms; }
+    int replyDelay() const { return m_replyDelayMs; }
+    // The connection subscription "SUB" goes unanswered, as by a device
+    // that does not know it; everything else is answered as before.
+    void setSubscriptionIgnored(bool ignored) { m_subscriptionIgnored = ignored; }
 
     // --- VDS behaviour ------------------------------------------------------
     // With the value store on, commands that no script matches are answered
@@ -143,6 +151,10 @@ private:
     void onReadyRead(QTcpSocket *pSocket);
     void respond(QTcpSocket *pSocket, const Response &response);
     void writeTo(QTcpSocket *pSocket, const QByteArray &bytes);
+    // An answer, after the reply delay and the given wait; deferred, it
+    // goes out from the event loop also when there is no wait at all.
+    void answerAfter(QTcpSocket *pSocket, const QByteArray &bytes, int waitMs,
+                     bool deferred = false);
     static void reset(QTcpSocket *pSocket);
     bool isScripted(const QByteArray &command) const;
     bool behaviourResponse(const QByteArray &command, Response *pResponse);
@@ -163,6 +175,8 @@ private:
     int m_connectionCount = 0;
     bool m_storeEnabled = false;
     bool m_silent = false;
+    int m_replyDelayMs = 0;
+    bool m_subscriptionIgnored = false;
     bool m_subscriptionAccepted = true;
     QHash<QByteArray, QByteArray> m_values;
     QHash<QByteArray, QList<QByteArray>> m_levelLists;

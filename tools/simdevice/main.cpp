@@ -2,7 +2,8 @@
 //
 //   simdevice [--port N] [--poll] [--value KEY=VALUE ...] [--set-list LABEL ...]
 //             [--room-groups G,...] [--telephone] [--refuse KEY ...]
-//             [--refuse-set KEY ...] [--refuse-sub KEY ...] [--hang] [--quiet]
+//             [--refuse-set KEY ...] [--refuse-sub KEY ...] [--hang] [--delay MS]
+//             [--ignore-sub] [--quiet]
 //
 // It stores what the program sets, answers gets from that store, accepts
 // the connection subscription (unless --poll) and then reports every change
@@ -40,6 +41,10 @@
 // hangs: it keeps its connections open and takes new ones, but answers
 // nothing until the line "answer"; --hang starts it so. "drop" closes its
 // open connections, "reset" resets them, as a device that restarts.
+//
+// --delay answers every command that many milliseconds late, as a slow but
+// healthy device; --ignore-sub leaves the connection subscription "SUB"
+// unanswered, as a device that does not know it, and answers all else.
 
 #include "SimulatedVdsDevice.h"
 #include "SimulatedVdsParameterSetList.h"
@@ -277,9 +282,18 @@ int main(int argc, char **argv)
         QStringLiteral("Answer nothing, keeping every connection open, as a device whose "
                        "application hangs; the typed line \"answer\" ends it, \"hang\" starts it "
                        "again."));
+    const QCommandLineOption delayOption(
+        QStringLiteral("delay"),
+        QStringLiteral("Answer every command this many milliseconds late, as a slow but healthy "
+                       "device."),
+        QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption ignoreSubOption(
+        QStringLiteral("ignore-sub"),
+        QStringLiteral("Leave the connection subscription \"SUB\" unanswered, as a device that "
+                       "does not know it; everything else is answered."));
     parser.addOptions({portOption, pollOption, valueOption, setListOption, quietOption, roomOption,
                        telephoneOption, refuseOption, refuseSetOption, refuseSubOption,
-                       hangOption});
+                       hangOption, delayOption, ignoreSubOption});
     parser.process(app);
 
     bool ok = false;
@@ -289,10 +303,18 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    const int delayMs = parser.value(delayOption).toInt(&ok);
+    if (!ok || delayMs < 0) {
+        std::fprintf(stderr, "simdevice: not a delay in ms: %s\n", qPrintable(parser.value(delayOption)));
+        return 2;
+    }
+
     SimulatedVdsDevice device;
     device.setValueStoreEnabled(true);
     device.setSubscriptionAccepted(!parser.isSet(pollOption));
     device.setSilent(parser.isSet(hangOption));
+    device.setReplyDelay(delayMs);
+    device.setSubscriptionIgnored(parser.isSet(ignoreSubOption));
     const QStringList values = parser.isSet(valueOption) ? parser.values(valueOption) : kDemoValues;
     for (const QString &entry : values) {
         if (!addValue(device, entry)) {
@@ -444,6 +466,10 @@ int main(int argc, char **argv)
                 static_cast<long long>(values.size()));
     if (device.isSilent())
         std::printf("simdevice: answering nothing; type \"answer\" to end it\n");
+    if (delayMs > 0)
+        std::printf("simdevice: answering %d ms late\n", delayMs);
+    if (parser.isSet(ignoreSubOption))
+        std::printf("simdevice: leaving \"SUB\" unanswered\n");
     if (parser.isSet(roomOption))
         std::printf("simdevice: room combiner for groups %s\n", qPrintable(parser.value(roomOption)));
     if (pTelephone)
