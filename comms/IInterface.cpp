@@ -136,6 +136,11 @@ bool IInterface::dropsLevelRequests() const
     return m_pChassis && m_pChassis->deviceFamily() == IDevice::Family::ArxAmplifier;
 }
 
+bool IInterface::carriesRequests() const
+{
+    return m_isConnected;
+}
+
 void IInterface::setConnected(bool connected)
 {
     if (m_isConnected == connected)

@@ -75,9 +75,14 @@ public:
     // there is none.
     virtual IInterface *deviceLink();
 
+    // Whether the owner's messages go out now; for most transports, while
+    // connected.
+    virtual bool carriesRequests() const;
+    // Failed attempts in a row.
+    virtual int failureCount() const { return m_failureCount; }
+
     PProtocol *owner() const;
     bool isConnected() const { return m_isConnected; }
-    int failureCount() const { return m_failureCount; }
     int connectWaitMs() const { return m_connectWaitMs; }
 
     // The device this transport belongs to; set by the chassis that made it.

@@ -1,6 +1,5 @@
 #include "comms/ITcpClient.h"
 
-#include "comms/IPingProbe.h"
 #include "comms/ITcpClientThread.h"
 #include "comms/PProtocol.h"
 
@@ -26,6 +25,7 @@ bool isAckOrNakOnly(const QByteArray &bytes)
 ITcpClient::ITcpClient(QObject *parent)
     : IInterface(parent)
     , m_pDispatcher(new ITcpClientThread(this))
+    , m_liveness(this)
 {
     m_pDispatcher->setSharedQueues(&m_queue, &m_queueSemaphore, &m_replies, &m_replySemaphore);
     connect(this, &ITcpClient::startMessageProcessing, m_pDispatcher,
@@ -45,28 +45,20 @@ ITcpClient::ITcpClient(QObject *parent)
     // Connected here once: every open reuses them.
     m_retryTimer.setInterval(RetryIntervalMs);
     connect(&m_retryTimer, &QTimer::timeout, this, &ITcpClient::retry);
-    m_hostStatusTimer.setSingleShot(true);
-    m_hostStatusTimer.setInterval(HostStatusIntervalMs);
-    connect(&m_hostStatusTimer, &QTimer::timeout, this, &ITcpClient::onHostStatusTimerTimesout);
     m_tailTimer.setSingleShot(true);
     m_tailTimer.setInterval(TailFlushMs);
     connect(&m_tailTimer, &QTimer::timeout, this, &ITcpClient::flushTail);
-    m_renewalProbeTimer.setInterval(RenewalProbeIntervalMs);
-    connect(&m_renewalProbeTimer, &QTimer::timeout, this, &ITcpClient::onRenewalProbeTimeout);
-    m_silenceProbeTimer.setSingleShot(true);
-    m_silenceProbeTimer.setInterval(ProbeReplyTimeoutMs);
-    connect(&m_silenceProbeTimer, &QTimer::timeout, this, &ITcpClient::onSilenceProbeTimeout);
-
-    setHostProbe(new IPingProbe);
+    connect(&m_liveness, &ITcpLiveness::answered, this, &ITcpClient::onDeviceAnswered);
+    connect(&m_liveness, &ITcpLiveness::wentSilent, this, &ITcpClient::onDeviceSilent);
+    connect(&m_liveness, &ITcpLiveness::renewalDue, this, &ITcpClient::resetConnection);
 }
 
 ITcpClient::~ITcpClient()
 {
     m_retryTimer.stop();
-    m_hostStatusTimer.stop();
     m_tailTimer.stop();
-    m_renewalProbeTimer.stop();
-    m_silenceProbeTimer.stop();
+    m_liveness.stop();
+    m_liveness.disconnect(this);
     if (m_pTcpSocket) {
         m_pTcpSocket->disconnect(this);
         m_pTcpSocket->abort();
@@ -106,7 +98,7 @@ bool ITcpClient::open()
     qDebug().nospace() << "Sock wait connect (2?) - " << m_connectWaitMs << " ms";
     // The wait runs the socket's signals, and a listener may close us.
     if (pSocket->waitForConnected(m_connectWaitMs) && pSocket == m_pTcpSocket) {
-        startHostStatusTimer();
+        m_liveness.startQuietInterval();
         return true;
     }
     return false;
@@ -130,10 +122,8 @@ bool ITcpClient::close()
     releaseSocket();
     // Without a socket there is nothing to retry, watch or probe.
     m_retryTimer.stop();
-    m_hostStatusTimer.stop();
     m_tailTimer.stop();
-    m_renewalProbeTimer.stop();
-    m_silenceProbeTimer.stop();
+    m_liveness.stop();
     m_tail.clear();
     return true;
 }
@@ -201,7 +191,7 @@ qint64 ITcpClient::writeNow(const QByteArray &bytes)
     const qint64 written = m_pTcpSocket->write(bytes);
     // Out now rather than at the next turn of the event loop.
     m_pTcpSocket->flush();
-    startHostStatusTimer();
+    m_liveness.noteWrite();
     return written;
 }
 
@@ -290,10 +280,21 @@ void ITcpClient::clearSubscription()
     m_pDispatcher->setSubscribed(false);
 }
 
+bool ITcpClient::carriesRequests() const
+{
+    return m_isConnected
+        || (m_connectionState == Running && m_pTcpSocket && !m_liveness.isFoundSilent());
+}
+
 void ITcpClient::notifyOwner()
 {
     PProtocol *pOwner = owner();
     if (!pOwner)
+        return;
+    // A connection on its way up, or up and waiting for its device's first
+    // answer, has lost nothing: its owner's messages go out, and its
+    // subscription is being asked for.
+    if (!m_isConnected && (m_connectionState == Connecting || carriesRequests()))
         return;
     m_hasSubscriptionState = false;
     m_pDispatcher->setSubscribed(isSubscribed());
@@ -310,18 +311,7 @@ void ITcpClient::notifyOwner()
 
 void ITcpClient::startHostStatusTimer()
 {
-    if (!m_hostStatusTimer.isActive())
-        m_hostStatusTimer.start();
-}
-
-void ITcpClient::setHostProbe(IHostProbe *pProbe)
-{
-    if (!pProbe || pProbe == m_pHostProbe)
-        return;
-    delete m_pHostProbe;
-    m_pHostProbe = pProbe;
-    m_pHostProbe->setParent(this);
-    connect(m_pHostProbe, &IHostProbe::finished, this, &ITcpClient::onHostProbeFinished);
+    m_liveness.startQuietInterval();
 }
 
 // --- Socket events and the connection states ----------------------------
@@ -371,12 +361,12 @@ void ITcpClient::step()
         } else if (m_socketState == QAbstractSocket::UnconnectedState) {
             m_connectionState = Reconnecting;
             m_retryTimer.start(RetryIntervalMs);
-            m_failureCount = 0;
+            m_liveness.stop();
             setConnected(false);
         }
         break;
     case Running:
-        if (m_failureCount >= MaxSendFailures)
+        if (m_liveness.failures() >= MaxSendFailures)
             resetConnection();
         else if (m_lastError == QAbstractSocket::RemoteHostClosedError)
             leaveRunning(Reconnecting);
@@ -400,29 +390,18 @@ void ITcpClient::step()
 void ITcpClient::enterRunning(bool firstConnection)
 {
     m_retryTimer.stop();
-    startHostStatusTimer();
     // Nothing read on an earlier connection belongs to this one.
     m_tail.clear();
     m_skippingLine = false;
     m_tailTimer.stop();
     m_connectionState = Running;
-    m_failureCount = 0;
-    m_heardSinceWrite = false;
-    // A socket that connects tells nothing of the device behind it:
-    // connected once it answers.
-    m_awaitingAnswer = true;
-    m_probeOutstanding = false;
+    // In use at once; connected once the device answers. The owner asks
+    // for its subscription on the first connection; a later one is probed
+    // at once, as its owner may have nothing to ask.
+    m_liveness.start(!firstConnection);
     emit startMessageProcessing();
-    if (firstConnection) {
-        // The owner's first messages (its subscription) ask the device
-        // first; the line is probed only when they go unanswered.
+    if (firstConnection)
         emit connectionActive();
-        if (m_connectionState != Running || !m_awaitingAnswer)
-            return;
-    } else {
-        writeRenewalProbe();
-    }
-    m_renewalProbeTimer.start();
 }
 
 void ITcpClient::leaveRunning(ConnectionState next)
@@ -430,10 +409,7 @@ void ITcpClient::leaveRunning(ConnectionState next)
     m_connectionState = next;
     if (next == Reconnecting)
         m_retryTimer.start(RetryIntervalMs);
-    m_hostStatusTimer.stop();
-    m_renewalProbeTimer.stop();
-    m_silenceProbeTimer.stop();
-    m_failureCount = 0;
+    m_liveness.stop();
     // A new connection starts without the device's subscriptions.
     clearSubscription();
     setConnected(false);
@@ -442,14 +418,12 @@ void ITcpClient::leaveRunning(ConnectionState next)
 
 void ITcpClient::resetConnection()
 {
+    if (m_connectionState != Running)
+        return;
     qWarning().nospace() << "No answers from " << address() << ":" << m_port
                          << ", renewing the connection";
     m_connectionState = Resetting;
-    m_failureCount = 0;
-    m_awaitingAnswer = true;
-    m_hostStatusTimer.stop();
-    m_renewalProbeTimer.stop();
-    m_silenceProbeTimer.stop();
+    m_liveness.stop();
     clearSubscription();
     emit quitMessageProcessing();
     finishReset();
@@ -469,7 +443,6 @@ void ITcpClient::finishReset()
         qDebug() << "Sock state == QAbstractSocket::UnconnectedState";
     }
     m_retryTimer.start(RetryIntervalMs);
-    m_failureCount = 0;
     m_lastError = -1;
     setConnected(false);
 }
@@ -499,7 +472,7 @@ void ITcpClient::dataReady()
     QByteArray bytes = m_pTcpSocket->readAll();
     if (bytes.isEmpty())
         return;
-    heardFromDevice();
+    m_liveness.noteHeard();
     if (m_skippingLine) {
         const qsizetype end = bytes.indexOf('\r');
         if (end < 0)
@@ -542,17 +515,10 @@ void ITcpClient::flushTail()
     handOnReplies(block);
 }
 
-void ITcpClient::heardFromDevice()
+void ITcpClient::onDeviceAnswered()
 {
-    m_failureCount = 0;
-    m_heardSinceWrite = true;
-    m_silenceProbeTimer.stop();
-    m_probeOutstanding = false;
-    if (!m_awaitingAnswer || m_connectionState != Running)
+    if (m_connectionState != Running)
         return;
-    qDebug().nospace() << address() << ":" << m_port << " answers on the connection";
-    m_awaitingAnswer = false;
-    m_renewalProbeTimer.stop();
     setConnected(true);
     // Told offline on the way, the owner learns that its device is back.
     PProtocol *pOwner = owner();
@@ -562,74 +528,24 @@ void ITcpClient::heardFromDevice()
     }
 }
 
+void ITcpClient::onDeviceSilent()
+{
+    // Announced at once; a listener may close us meanwhile.
+    setConnected(false);
+}
+
 bool ITcpClient::writeProbe()
 {
     // Any answer will do.
-    static const char probe[] = "SUB\r";
-    m_heardSinceWrite = false;
-    return writeNow(QByteArray(probe, 4)) > 0;
+    static const QByteArray probe("SUB\r");
+    return writeNow(probe) > 0;
 }
 
 bool ITcpClient::isAskingDevice() const
 {
-    return m_pDispatcher->isProcessing() && m_pDispatcher->state() != IMessageDispatcher::Idle;
-}
-
-void ITcpClient::writeRenewalProbe()
-{
-    m_probeOutstanding = writeProbe();
-}
-
-void ITcpClient::writeSilenceProbe()
-{
-    // A message of the dispatcher's in flight asks the device already; a
-    // probe beside it could be taken for its reply.
-    if (isAskingDevice() || writeProbe())
-        m_silenceProbeTimer.start();
-}
-
-void ITcpClient::onSilenceProbeTimeout()
-{
-    if (!m_isConnected || m_connectionState != Running)
-        return;
-    qWarning().nospace() << "No answer to the line probe from " << address() << ":" << m_port
-                         << ", not counted as connected until it answers";
-    ++m_failureCount;
-    awaitAnswer();
-}
-
-void ITcpClient::awaitAnswer()
-{
-    m_awaitingAnswer = true;
-    // Announced at once; a listener may close us meanwhile.
-    setConnected(false);
-    if (m_connectionState != Running || !m_awaitingAnswer)
-        return;
-    if (m_failureCount >= MaxSendFailures) {
-        resetConnection();
-        return;
-    }
-    m_renewalProbeTimer.start();
-}
-
-void ITcpClient::onRenewalProbeTimeout()
-{
-    if (!m_awaitingAnswer || m_connectionState != Running) {
-        m_renewalProbeTimer.stop();
-        return;
-    }
-    if (m_probeOutstanding) {
-        m_probeOutstanding = false;
-        ++m_failureCount;
-    }
-    if (m_failureCount >= MaxSendFailures) {
-        resetConnection();
-        return;
-    }
-    // The dispatcher's message in flight asks the device: its answer or its
-    // failure tells, and a probe beside it could be taken for its reply.
-    if (!isAskingDevice())
-        writeRenewalProbe();
+    return m_pDispatcher->isProcessing()
+        && (m_pDispatcher->state() != IMessageDispatcher::Idle
+            || m_queueSemaphore.available() > 0);
 }
 
 void ITcpClient::onReplyOverdue()
@@ -655,7 +571,7 @@ void ITcpClient::handOnReplies(QByteArray block, bool announce)
         m_replies.append(piece);
         m_replySemaphore.release();
     }
-    m_hostStatusTimer.stop();
+    m_liveness.noteReplies();
     if (announce)
         emit replyReady();
 }
@@ -664,7 +580,7 @@ void ITcpClient::handOnReplies(QByteArray block, bool announce)
 
 void ITcpClient::onSendMessage(const QByteArray &bytes, uint &bytesWritten)
 {
-    m_heardSinceWrite = false;
+    m_liveness.noteAttempt();
     const qint64 written = writeNow(bytes);
     bytesWritten = written > 0 ? uint(written) : 0;
 }
@@ -672,38 +588,8 @@ void ITcpClient::onSendMessage(const QByteArray &bytes, uint &bytesWritten)
 void ITcpClient::onMessageSendError(const QByteArray &bytes)
 {
     Q_UNUSED(bytes);
-    // Failures in a row: an attempt the device answered, if only with a
-    // refusal, shows the line alive and ends the row.
-    if (m_heardSinceWrite) {
-        m_failureCount = 0;
-        return;
-    }
-    ++m_failureCount;
-    // At once, not at the next socket event: a device whose application
-    // hangs keeps its TCP connection quiet and open.
-    if (m_connectionState == Running && m_failureCount >= MaxSendFailures)
-        resetConnection();
-}
-
-// --- Silence check ------------------------------------------------------
-
-void ITcpClient::onHostStatusTimerTimesout()
-{
-    if (m_pHostProbe->isRunning())
-        return;
-    m_pHostProbe->start(address());
-}
-
-void ITcpClient::onHostProbeFinished(IHostProbe::HostState state)
-{
-    // Not counted as connected, the line is down or probed already.
-    if (!m_isConnected || m_connectionState != Running)
-        return;
-    // A write shows whether the connection still holds: a dead one fails
-    // and the socket reports it. Its answer shows whether the device does:
-    // a host that answers may run an application that hangs.
-    if (state != IHostProbe::Reachable)
-        qDebug() << "Host check failed for" << address() << state << ", probing the connection";
-    writeSilenceProbe();
-    m_hostStatusTimer.start();
+    // Counted at once, not at the next socket event: a device whose
+    // application hangs keeps its TCP connection quiet and open.
+    if (m_connectionState == Running)
+        m_liveness.noteFailedAttempt();
 }

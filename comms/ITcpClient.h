@@ -2,6 +2,7 @@
 
 #include "comms/IHostProbe.h"
 #include "comms/IInterface.h"
+#include "comms/ITcpLiveness.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -23,21 +24,16 @@ class QTcpSocket;
 // handed on after a short while), and a lone acknowledge or refusal byte
 // counts as a whole reply. Each framed block is split at ";" into replies.
 //
-// The connection is renewed when MaxSendFailures attempts in a row went
-// unanswered: any bytes from the device end the row, so a device that
-// refuses a command (0x15) is alive and keeps its connection.
-//
-// A socket that connects, or stays open, tells nothing of the application
-// behind it: every connection counts as connected only once the device has
-// answered on it. A line silent for long is probed, and an unanswered probe
-// takes the connection out of the count until the device answers again;
-// meanwhile the line is probed at a quick pace, each unanswered probe a
-// failure toward the renewal. The owner that was told its device went
-// offline hears when it is back.
+// Whether the device behind the connection answers is judged by
+// ITcpLiveness: a connection is in use at once and counts as connected once
+// its device has answered on it; a line silent for long is probed, and the
+// connection is renewed when MaxSendFailures questions in a row went
+// unanswered. The owner that was told its device went offline hears when
+// it is back.
 //
 // Everything runs on the thread that made the client. The dispatcher's own
 // thread is started but stays idle; destroying the client ends it.
-class ITcpClient : public IInterface
+class ITcpClient : public IInterface, private ITcpLiveness::Line
 {
     Q_OBJECT
 
@@ -52,8 +48,8 @@ public:
 
     static constexpr int RetryIntervalMs = 1500;
     static constexpr int RetryConnectWaitMs = 30;
-    static constexpr int HostStatusIntervalMs = 30000;
-    static constexpr int MaxSendFailures = 13;
+    static constexpr int HostStatusIntervalMs = ITcpLiveness::QuietIntervalMs;
+    static constexpr int MaxSendFailures = ITcpLiveness::MaxFailuresInARow;
     // How long close() lets pending bytes drain before it aborts. It blocks
     // the GUI thread, so it stays short: a device whose application hangs
     // with TCP open would otherwise freeze the program for the whole wait.
@@ -62,12 +58,6 @@ public:
     // message that waits for its reply does not wait that long: at its
     // time-out the dispatcher takes the tail as the reply.
     static constexpr int TailFlushMs = 200;
-    // While a connection waits for its device's answer, the line is probed
-    // at this pace; each unanswered probe counts as a failure.
-    static constexpr int RenewalProbeIntervalMs = 200;
-    // How long the silence check's probe waits for its answer: as long as
-    // any message waits for its reply.
-    static constexpr int ProbeReplyTimeoutMs = 200;
     static constexpr int MaxTailBytes = 64 * 1024;
 
     explicit ITcpClient(QObject *parent = nullptr);
@@ -93,6 +83,10 @@ public:
     bool isSubscribed() const override;
     void setSubscribed(bool subscribed) override;
     void startHostStatusTimer() override;
+    int failureCount() const override { return m_liveness.failures(); }
+    // Connected, or running and the device not found silent: the owner's
+    // messages go out, whether or not the device has answered yet.
+    bool carriesRequests() const override;
 
     int port() const { return m_port; }
     // The socket of the current connection; null while closed.
@@ -100,22 +94,23 @@ public:
     ITcpClientThread *dispatcher() const { return m_pDispatcher; }
 
     // Takes ownership of the probe used by the silence check.
-    void setHostProbe(IHostProbe *pProbe);
-    IHostProbe *hostProbe() const { return m_pHostProbe; }
+    void setHostProbe(IHostProbe *pProbe) { m_liveness.setHostProbe(pProbe); }
+    IHostProbe *hostProbe() const { return m_liveness.hostProbe(); }
     // How long the line may be silent before it is checked.
-    void setHostStatusInterval(int ms) { m_hostStatusTimer.setInterval(ms); }
+    void setHostStatusInterval(int ms) { m_liveness.setQuietInterval(ms); }
     // How long an unterminated tail waits for its line end.
     void setTailFlushInterval(int ms) { m_tailTimer.setInterval(ms); }
 
     // The timers, for a look at their settings.
     const QTimer *retryTimer() const { return &m_retryTimer; }
-    const QTimer *hostStatusTimer() const { return &m_hostStatusTimer; }
-    const QTimer *renewalProbeTimer() const { return &m_renewalProbeTimer; }
-    const QTimer *silenceProbeTimer() const { return &m_silenceProbeTimer; }
+    const QTimer *hostStatusTimer() const { return m_liveness.quietTimer(); }
+    // How the device behind the connection is judged.
+    ITcpLiveness *liveness() { return &m_liveness; }
+    const ITcpLiveness *liveness() const { return &m_liveness; }
     // True while a connection is up but its device has not answered on it
-    // yet, or has left the silence check's probe unanswered; meanwhile the
-    // client does not count as connected.
-    bool isAwaitingAnswer() const { return m_awaitingAnswer; }
+    // yet, or has left a probe unanswered; meanwhile the client does not
+    // count as connected.
+    bool isAwaitingAnswer() const { return m_liveness.isAwaitingAnswer(); }
 
     // True when the command word of the message is "GL", a level-list
     // request.
@@ -139,8 +134,6 @@ public slots:
     void stateChanged(QAbstractSocket::SocketState socketState);
     void onMessageSendError(const QByteArray &bytes);
     void onSendMessage(const QByteArray &bytes, uint &bytesWritten);
-    void onHostStatusTimerTimesout();
-    void onHostProbeFinished(IHostProbe::HostState state);
     // The dispatcher is about to give a reply up: an unterminated tail that
     // came within the time-out is taken as the reply.
     void onReplyOverdue();
@@ -158,18 +151,15 @@ private:
     // Queues the replies of a block; with announce, tells the dispatcher.
     void handOnReplies(QByteArray block, bool announce = true);
     void flushTail();
-    void heardFromDevice();
-    void onRenewalProbeTimeout();
-    // Writes the line probe "SUB"; false when it did not go out.
-    bool writeProbe();
-    void writeRenewalProbe();
-    void writeSilenceProbe();
-    // The dispatcher has a message in flight or to write again.
-    bool isAskingDevice() const;
-    void onSilenceProbeTimeout();
-    // The connection has no answering device behind it for now.
-    void awaitAnswer();
+    // The liveness's verdicts.
+    void onDeviceAnswered();
+    void onDeviceSilent();
     void releaseSocket();
+
+    // ITcpLiveness::Line
+    bool writeProbe() override;
+    bool isAskingDevice() const override;
+    QString hostAddress() const override { return address(); }
 
     QTcpSocket *m_pTcpSocket = nullptr;
     QHostAddress m_address;
@@ -178,10 +168,7 @@ private:
     int m_socketState = QAbstractSocket::UnconnectedState;
     int m_connectionState = Idle;
     QTimer m_retryTimer;
-    QTimer m_hostStatusTimer;
     QTimer m_tailTimer;
-    QTimer m_renewalProbeTimer;
-    QTimer m_silenceProbeTimer;
     ITcpClientThread *m_pDispatcher = nullptr;
     QList<Message> m_queue;
     QSemaphore m_queueSemaphore;
@@ -189,18 +176,11 @@ private:
     QSemaphore m_replySemaphore;
     bool m_subscribed = false;
     bool m_hasSubscriptionState = false;
-    IHostProbe *m_pHostProbe = nullptr;
+    ITcpLiveness m_liveness;
     // Received bytes after the last carriage return.
     QByteArray m_tail;
     // An overlong line was cut; its rest is skipped up to its end.
     bool m_skippingLine = false;
-    // Bytes came from the device since the dispatcher's last write: a
-    // failed attempt then was answered (a refusal, say) and is no sign of
-    // a dead line.
-    bool m_heardSinceWrite = false;
-    bool m_awaitingAnswer = false;
-    // A probe went out on the renewal pace and nothing came since.
-    bool m_probeOutstanding = false;
     // The owner was told its device went offline and has not heard since
     // that it is back.
     bool m_ownerToldOffline = false;

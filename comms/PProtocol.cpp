@@ -109,6 +109,11 @@ bool PProtocol::isOnline() const
     return m_pInterface && m_pInterface->isConnected();
 }
 
+bool PProtocol::canReachDevice() const
+{
+    return m_pInterface && m_pInterface->carriesRequests();
+}
+
 void PProtocol::dump() const
 {
     qDebug() << this << protocolName() << static_cast<QObject *>(m_pInterface.data());

@@ -61,8 +61,11 @@ public:
     MModel *model() const { return m_pModel; }
     PProtocolHost *host() const { return m_pHost; }
 
-    // True while the transport is connected.
+    // True while the transport is connected: its device has answered.
     bool isOnline() const;
+    // True while the transport takes messages for its device, which may
+    // not have answered yet.
+    bool canReachDevice() const;
     // Pauses the host's polling for one full period; called before a set.
     void releaseModelBusy();
     void dump() const;

@@ -161,7 +161,8 @@ void PVDSProtocol::attachTransport()
 
 void PVDSProtocol::onTransportStateChanged(bool connected)
 {
-    if (connected)
+    // A connection waiting for its device's first answer has lost nothing.
+    if (connected || canReachDevice())
         return;
     m_unconfirmedSets.clear();
     // The client has already cleared its own subscription state.
@@ -362,7 +363,7 @@ bool PVDSProtocol::buildLevelCommand(TTransform *pTransform, Command *pCommand)
 
 bool PVDSProtocol::sendValue(TTransform *pTransform)
 {
-    if (!pTransform || !isOnline() || !pTransform->owner())
+    if (!pTransform || !canReachDevice() || !pTransform->owner())
         return false;
     if (pTransform->owner()->addressStruct() == TBinding::StructLevelList)
         return sendLevelRequest(pTransform);
@@ -410,7 +411,7 @@ bool PVDSProtocol::readBack(TTransform *pTransform)
 {
     // The device kept its own value and reports no change, so the widget
     // would go on showing the refused one: ask once.
-    if (!isOnline() || !pTransform->owner())
+    if (!canReachDevice() || !pTransform->owner())
         return false;
     const quint32 kind = pTransform->owner()->addressStruct();
     Command command;
@@ -428,7 +429,7 @@ bool PVDSProtocol::readBack(TTransform *pTransform)
 
 bool PVDSProtocol::requestValue(TTransform *pTransform)
 {
-    if (!pTransform || !isOnline() || !pTransform->owner())
+    if (!pTransform || !canReachDevice() || !pTransform->owner())
         return false;
     m_pLastRequested = pTransform;
     const quint32 kind = pTransform->owner()->addressStruct();
@@ -460,7 +461,7 @@ bool PVDSProtocol::sendLevelRequest(TTransform *pTransform)
         qWarning().noquote() << stamp + QStringLiteral(" sendStruct10, pTransorm not defined.");
         return false;
     }
-    if (!isOnline()) {
+    if (!canReachDevice()) {
         qDebug().noquote() << stamp + QStringLiteral(" sendStruct10, Interfaces are not defined.");
         return false;
     }

@@ -7,6 +7,7 @@
 #include "SimulatedVdsDevice.h"
 #include "TestDevices.h"
 #include "app/DQmlMessageDialog.h"
+#include "app/MConnections.h"
 #include "app/MModel.h"
 #include "app/MQmlInterface.h"
 #include "comms/IComposite.h"
@@ -158,6 +159,8 @@ private slots:
     void secondReceiveIsRefused();
     void lostConnectionSubscribesAgainAfterCancel();
     void lossDuringReceiveReachesTheProtocol();
+    void newProjectAsksOnceForItsSubscription_data();
+    void newProjectAsksOnceForItsSubscription();
 
 private:
     // A model showing the old project with its connections on, receiving
@@ -713,6 +716,82 @@ void TestMModelReceive::lossDuringReceiveReachesTheProtocol()
     QCOMPARE(online.size(), 1);
     QCOMPARE(online.first().first().toBool(), false);
     QVERIFY(f->model->getInterfaceProperty("connectInd").toString().endsWith("/indicator_red.png"));
+}
+
+void TestMModelReceive::newProjectAsksOnceForItsSubscription_data()
+{
+    QTest::addColumn<bool>("received");
+    QTest::newRow("start-up") << false;
+    QTest::newRow("received project") << true;
+}
+
+// Turning the connections on and listing the transports, at start and after
+// a received project, reports no device lost before it has answered: its
+// protocol is told nothing of the kind, and each new connection asks for
+// its subscription once ("SUB"), then subscribes the values shown.
+void TestMModelReceive::newProjectAsksOnceForItsSubscription()
+{
+    QFETCH(bool, received);
+    std::unique_ptr<ModelFixture> f;
+    QList<bool> told; // what the new project's protocols are told of their line
+    QObject watch;    // goes before what the watch writes to
+    const auto listen = [&](MModel &model) {
+        for (HChassis *pChassis : MConnections::chassisOf(model.root())) {
+            if (PProtocol *pProtocol = pChassis->protocol())
+                connect(pProtocol, &PProtocol::onlineStateChanged, &watch,
+                        [&told](bool online) { told.append(online); });
+        }
+    };
+    int firstNew = 0;
+    if (!received) {
+        // As the main window starts.
+        QVERIFY(QDir().mkpath(m_designs));
+        QVERIFY(writeFile(m_target, demoArchive(m_device.port())));
+        firstNew = m_device.connectionCount() + 1;
+        f = std::make_unique<ModelFixture>();
+        MModel &model = *f->model;
+        model.loadProject(MModel::projectFilePath());
+        model.onExtraRefreshTimerTimeout();
+        listen(model);
+        model.setConnectionsEnabled(true);
+        model.rebuildInterfaceSet();
+        model.refreshCurrentPanel();
+    } else {
+        f = makeModel();
+        QTRY_COMPARE(f->model->interfaces()->connectedCount(), 1);
+        firstNew = m_device.connectionCount() + 1;
+        ScriptedSender sender;
+        sender.writeInChunks(demoArchive(m_device.port()), 4000).close();
+        f->model->receiveMode().setWaitHook(
+            [&](QMessageBox *) { sender.start(f->model->receiveServer()->serverPort()); });
+        QVERIFY(f->model->receiveAndLoadDesign());
+        QCOMPARE(f->model->scenes()->name(), QString("Demo.cpf"));
+        // Made while the reports were held; what reaches them from here on.
+        listen(*f->model);
+    }
+    QVERIFY(f->model->followLink(QStringLiteral("..\\Demo\\Levels")));
+
+    // The processor and the proxy line of the ARX amplifier, on one device.
+    QTRY_COMPARE(f->model->interfaces()->connectedCount(), 2);
+    const auto subscriptionsFrom = [this](int connection) {
+        int count = 0;
+        for (const QByteArray &text : m_device.commandTextsOn(connection))
+            count += text.startsWith("SUB \"") ? 1 : 0;
+        return count;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(subscriptionsFrom(firstNew) + subscriptionsFrom(firstNew + 1) > 0, 10000);
+    QVERIFY2(!told.contains(false), qPrintable(QStringLiteral("told %1 times offline").arg(told.count(false))));
+    QCOMPARE(m_device.connectionCount(), firstNew + 1);
+    for (int connection = firstNew; connection <= firstNew + 1; ++connection) {
+        const QList<QByteArray> texts = m_device.commandTextsOn(connection);
+        qsizetype first = 0;
+        while (first < texts.size() && !texts.at(first).startsWith("SUB \""))
+            ++first;
+        QVERIFY2(texts.mid(0, first).count("SUB") == 1,
+                 qPrintable(QStringLiteral("connection %1: %2")
+                                .arg(connection)
+                                .arg(QString::fromUtf8(texts.join(" | ")))));
+    }
 }
 
 VR_TEST_MAIN(TestMModelReceive)

@@ -252,9 +252,12 @@ void TestPanelFirstShow::valueAnsweredWhileHiddenShows()
     QTRY_VERIFY_WITH_TIMEOUT(
         f.model->getInterfaceProperty(QStringLiteral("connectInd")).toString().endsWith("indicator_grn.png"),
         Patience);
-    // Asked until the transform's poll divider lets the request out.
+    // Asked until the transform's poll divider lets the request out; a
+    // subscribing device reports the value once it is subscribed to.
     const auto answered = [&] {
         pMusic->requestState();
+        if (subscribe && device.subscriptions().contains(kMusic) && replies.isEmpty())
+            device.push(device.replyLine(kMusic));
         return !replies.isEmpty();
     };
     QTRY_VERIFY_WITH_TIMEOUT(answered(), Patience);

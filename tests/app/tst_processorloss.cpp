@@ -323,7 +323,12 @@ void TestProcessorLoss::droppedProcessorStopsItsControls()
     const QList<WDialer *> dialers = demo.shown<WDialer>();
     QCOMPARE(dialers.size(), 1);
     WDialer *pDialer = dialers.first();
-    QTRY_VERIFY_WITH_TIMEOUT(demo.telephone.stateRequests() > 0, Patience);
+    // It asks for the call state: by a get, or by subscribing to it once
+    // the processor has confirmed its connection subscription.
+    QTRY_VERIFY_WITH_TIMEOUT(demo.telephone.stateRequests() > 0
+                                 || demo.device.commandTexts().contains(
+                                     "SUB \"" + demo.telephone.stateKey() + '"'),
+                             Patience);
     QTRY_VERIFY_WITH_TIMEOUT(pDialer->statusText() != WDialer::noConnectionText(), Patience);
     QVERIFY(demo.f.model->followLink(QStringLiteral("..\\Zones\\Music Zone")));
     const QList<WSlider *> faders = demo.shown<WSlider>();

@@ -108,7 +108,8 @@ void TestIPingProbe::clientUsesPingByDefault()
     ITcpClient client;
     auto *pProbe = qobject_cast<IPingProbe *>(client.hostProbe());
     QVERIFY(pProbe);
-    QCOMPARE(pProbe->parent(), &client);
+    // Owned by the rules that judge the connection's device.
+    QCOMPARE(pProbe->parent(), client.liveness());
     QCOMPARE(IPingProbe::arguments(QStringLiteral("10.0.0.5")),
              (QStringList{"-c", "1", "-W", "2", "10.0.0.5"}));
 
@@ -116,7 +117,7 @@ void TestIPingProbe::clientUsesPingByDefault()
     auto *pFake = new FakeHostProbe;
     client.setHostProbe(pFake);
     QCOMPARE(client.hostProbe(), pFake);
-    QCOMPARE(pFake->parent(), &client);
+    QCOMPARE(pFake->parent(), client.liveness());
 }
 
 VR_TEST_MAIN(TestIPingProbe)

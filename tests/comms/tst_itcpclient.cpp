@@ -229,7 +229,8 @@ void TestITcpClient::retriesOncePerPeriod()
     // The device comes back on its port and is found again.
     QVERIFY(device.listen(device.port()));
     QTRY_COMPARE_WITH_TIMEOUT(client.connectionState(), int(ITcpClient::Running), Patience);
-    QVERIFY(client.isConnected());
+    // Connected once the device has answered on the new connection.
+    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), Patience);
 }
 
 void TestITcpClient::closedPortAtOpen()

@@ -141,8 +141,9 @@ void TestITcpClientFailures::failuresInARow()
 }
 
 // A connection renewed for lack of answers counts as connected only once
-// the device answers on it: until then the line is probed, and when the
-// probes go unanswered as long, it is renewed again.
+// the device answers on it. It carries its owner's messages meanwhile, and
+// when they go unanswered as long, it is renewed again; its own probes of
+// the line renew nothing.
 void TestITcpClientFailures::renewedConnectionCountsOnceAnswered()
 {
     SimulatedVdsDevice device;
@@ -159,18 +160,22 @@ void TestITcpClientFailures::renewedConnectionCountsOnceAnswered()
         request(client, kBad);
 
     QTRY_COMPARE_WITH_TIMEOUT(states, QList<bool>{false}, 3 * Patience);
-    QVERIFY(client.isAwaitingAnswer());
+    QTRY_COMPARE_WITH_TIMEOUT(device.connectionCount(), 2, Patience);
     // The new socket is up and probed, yet the client is not connected.
     QTRY_VERIFY_WITH_TIMEOUT(device.commandTextsOn(2).count("SUB") >= 3, Patience);
     QCOMPARE(client.connectionState(), int(ITcpClient::Running));
+    QVERIFY(client.isAwaitingAnswer());
+    QVERIFY(client.carriesRequests());
     QVERIFY(!client.isConnected());
     QCOMPARE(states, QList<bool>{false});
-    QVERIFY(client.renewalProbeTimer()->isActive());
-    QCOMPARE(client.renewalProbeTimer()->interval(), ITcpClient::RenewalProbeIntervalMs);
+    QCOMPARE(device.connectionCount(), 2);
 
-    // Thirteen unanswered probes: renewed again.
+    // Its owner's messages go out, unanswered: renewed again.
+    for (int i = 0; i < 5; ++i)
+        request(client, kBad);
+    QTRY_VERIFY_WITH_TIMEOUT(device.commandTextsOn(2).count(kBad) >= 3, Patience);
     QTRY_COMPARE_WITH_TIMEOUT(device.connectionCount(), 3, 3 * Patience);
-    QCOMPARE(int(device.commandTextsOn(2).count("SUB")), ITcpClient::MaxSendFailures);
+    QCOMPARE(int(device.commandTextsOn(2).count(kBad)), ITcpClient::MaxSendFailures);
     QVERIFY(!client.isConnected());
 
     // The device answers again: connected.
@@ -178,7 +183,7 @@ void TestITcpClientFailures::renewedConnectionCountsOnceAnswered()
     QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), 2 * Patience);
     QCOMPARE(states, (QList<bool>{false, true}));
     QVERIFY(!client.isAwaitingAnswer());
-    QVERIFY(!client.renewalProbeTimer()->isActive());
+    QVERIFY(!client.liveness()->paceTimer()->isActive());
     QCOMPARE(client.failureCount(), 0);
     const int connections = device.connectionCount();
 

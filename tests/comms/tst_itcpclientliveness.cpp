@@ -83,7 +83,10 @@ private slots:
     void silentSubscribedDeviceIsFoundOut_data();
     void silentSubscribedDeviceIsFoundOut();
     void answeredProbeKeepsTheConnection();
-    void probeTimer();
+    void lateProbeAnswer_data();
+    void lateProbeAnswer();
+    void deviceIgnoringSubIsPolled();
+    void probeTimers();
 };
 
 void TestITcpClientLiveness::firstConnectionCountsOnceAnswered_data()
@@ -96,8 +99,9 @@ void TestITcpClientLiveness::firstConnectionCountsOnceAnswered_data()
 }
 
 // A device that takes the connection but never answers is never shown
-// connected; it is renewed like a connection that stopped answering, and
-// counts as connected once the device answers.
+// connected. The connection is in use meanwhile, probed while its owner
+// asks nothing, and not renewed for its probes alone; it counts as
+// connected once the device answers.
 void TestITcpClientLiveness::firstConnectionCountsOnceAnswered()
 {
     QFETCH(bool, vdsOwner);
@@ -110,6 +114,9 @@ void TestITcpClientLiveness::firstConnectionCountsOnceAnswered()
     client.setAddress(QHostAddress(QHostAddress::LocalHost));
     client.setPort(device.port());
     client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
+    // Short, so that more probes than the renewal's count go unanswered
+    // through their span within seconds.
+    client.liveness()->setProbeAnswerSpan(200);
     if (vdsOwner) {
         auto *pVds = new PVDSProtocol;
         pVds->setHost(&host);
@@ -131,23 +138,53 @@ void TestITcpClientLiveness::firstConnectionCountsOnceAnswered()
     QVERIFY(!client.isConnected());
     QVERIFY(client.isAwaitingAnswer());
     // The first connection is announced: the protocol asks for its
-    // subscription on it.
+    // subscription on it, and its messages go out from the start.
     QCOMPARE(active.size(), 1);
     QVERIFY(!pOwner->isOnline());
+    QVERIFY(pOwner->canReachDevice());
 
-    // Long enough unanswered to be renewed, and never connected meanwhile.
-    QTRY_VERIFY_WITH_TIMEOUT(device.connectionCount() >= 2, 3 * Patience);
-    QVERIFY(device.commandTextsOn(1).contains("SUB"));
+    // Asked again and again and never answered: never connected, and the
+    // probes alone renew nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(device.commandTextsOn(1).count("SUB") >= ITcpClient::MaxSendFailures + 2,
+                             2 * Patience);
+    QCOMPARE(device.connectionCount(), 1);
     QCOMPARE(states, QList<bool>());
     QVERIFY(!client.isConnected());
+    QVERIFY(client.failureCount() < ITcpClient::MaxSendFailures);
+    QVERIFY(pOwner->canReachDevice());
 
     device.setSilent(false);
-    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), 2 * Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), Patience);
     QCOMPARE(states, QList<bool>{true});
     QVERIFY(!client.isAwaitingAnswer());
-    QVERIFY(!client.renewalProbeTimer()->isActive());
+    QVERIFY(!client.liveness()->paceTimer()->isActive());
     QVERIFY(pOwner->isOnline());
     QCOMPARE(active.size(), 1);
+    QCOMPARE(device.connectionCount(), 1);
+}
+
+// A device that answers what it is asked but not "SUB" is used on its first
+// connection: polled, and connected by its first answer.
+void TestITcpClientLiveness::deviceIgnoringSubIsPolled()
+{
+    PolledLink link;
+    link.device.setSubscriptionIgnored(true);
+    link.client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
+    QSignalSpy states(&link.client, &IInterface::interfaceStateChanged);
+    QVERIFY(link.client.open());
+    link.polling.start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(link.transform.replyText(), QStringLiteral("-10.0"), Patience);
+    QVERIFY(link.client.isConnected());
+    QCOMPARE(states.size(), 1);
+    QVERIFY(!link.client.isSubscribed());
+    // Polled on, on its one connection.
+    const int gets = link.device.commandCount(kMusic);
+    QTRY_VERIFY_WITH_TIMEOUT(link.device.commandCount(kMusic) >= gets + 8, Patience);
+    QCOMPARE(link.device.connectionCount(), 1);
+    QCOMPARE(states.size(), 1);
+    link.device.setValue(kMusic, "-4.0");
+    QTRY_COMPARE_WITH_TIMEOUT(link.transform.replyText(), QStringLiteral("-4.0"), Patience);
 }
 
 void TestITcpClientLiveness::silentSubscribedDeviceIsFoundOut_data()
@@ -162,9 +199,9 @@ void TestITcpClientLiveness::silentSubscribedDeviceIsFoundOut_data()
 
 // Subscribed, the device reports changes by itself and a poll sends
 // nothing, so only the line probe can tell a device that stopped answering
-// with its connection open. An unanswered probe takes the connection out of
-// the count at once; it is then renewed, and counts again once the device
-// answers, with its subscription back.
+// with its connection open. A probe unanswered through its answer span
+// takes the connection out of the count; it is then renewed, and counts
+// again once the device answers, with its subscription back.
 void TestITcpClientLiveness::silentSubscribedDeviceIsFoundOut()
 {
     QFETCH(IHostProbe::HostState, hostState);
@@ -172,6 +209,8 @@ void TestITcpClientLiveness::silentSubscribedDeviceIsFoundOut()
     auto *pProbe = new FakeHostProbe(hostState);
     link.client.setHostProbe(pProbe);
     link.client.setHostStatusInterval(300);
+    // Seconds would do as well; shorter, the renewal comes sooner.
+    link.client.liveness()->setProbeAnswerSpan(1000);
     QVERIFY(link.client.open());
     link.polling.start();
     QTRY_VERIFY_WITH_TIMEOUT(link.device.subscriptions().contains(kMusic), Patience);
@@ -237,16 +276,65 @@ void TestITcpClientLiveness::answeredProbeKeepsTheConnection()
     QCOMPARE(link.device.connectionCount(), 1);
 }
 
-// The probe's answer is awaited as long as any reply.
-void TestITcpClientLiveness::probeTimer()
+void TestITcpClientLiveness::lateProbeAnswer_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QList<bool>>("states");
+    // A slow but healthy device.
+    QTest::newRow("within the answer span") << 1000 << QList<bool>();
+    // Out of the count at the end of the span, back with the answer.
+    QTest::newRow("after the answer span") << 2600 << QList<bool>{false, true};
+}
+
+// The line probe's answer is awaited for its whole span: a late answer
+// keeps the connection counted and its subscriptions, only one later than
+// the span takes it out of the count until the answer comes, and neither
+// renews the connection.
+void TestITcpClientLiveness::lateProbeAnswer()
+{
+    QFETCH(int, delayMs);
+    QFETCH(QList<bool>, states);
+    PolledLink link;
+    link.client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
+    link.client.setHostStatusInterval(300);
+    link.client.liveness()->setProbeAnswerSpan(2000);
+    QVERIFY(link.client.open());
+    link.polling.start();
+    QTRY_VERIFY_WITH_TIMEOUT(link.device.subscriptions().contains(kMusic), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(link.client.isSubscribed(), Patience);
+    QList<bool> seen;
+    QObject watch; // goes before what the watch writes to
+    connect(&link.client, &IInterface::interfaceStateChanged, &watch,
+            [&seen](bool connected) { seen.append(connected); });
+    const int probes = int(link.device.commandTexts().count("SUB"));
+    const int subscriptions = link.device.commandCount("SUB \"");
+
+    link.device.setReplyDelay(delayMs);
+    QTRY_VERIFY_WITH_TIMEOUT(link.device.commandTexts().count("SUB") >= probes + 3, 3 * Patience);
+    link.device.setReplyDelay(0);
+    QTRY_VERIFY_WITH_TIMEOUT(link.client.isConnected(), Patience);
+    QCOMPARE(seen.mid(0, 2), states);
+    QCOMPARE(link.device.connectionCount(), 1);
+    if (states.isEmpty()) {
+        QVERIFY(link.client.isSubscribed());
+        QCOMPARE(link.device.commandCount("SUB \""), subscriptions);
+    }
+}
+
+// The timers as set on their objects: the line is checked after 30 s of
+// quiet, the probe's answer awaited for seconds (far longer than any
+// reply), and a device that does not count is probed twice a second.
+void TestITcpClientLiveness::probeTimers()
 {
     ITcpClient client;
-    const QTimer *pProbe = client.silenceProbeTimer();
-    QCOMPARE(pProbe->interval(), 200);
-    QCOMPARE(pProbe->interval(), PVDSProtocol::ReplyTimeoutMs);
-    QVERIFY(pProbe->isSingleShot());
+    const ITcpLiveness *pLiveness = client.liveness();
     QCOMPARE(client.hostStatusTimer()->interval(), 30000);
-    QCOMPARE(client.renewalProbeTimer()->interval(), 200);
+    QVERIFY(client.hostStatusTimer()->isSingleShot());
+    QCOMPARE(pLiveness->probeAnswerSpan(), 3000);
+    QVERIFY(pLiveness->probeAnswerSpan() >= 10 * PVDSProtocol::ReplyTimeoutMs);
+    QVERIFY(pLiveness->answerSpanTimer()->isSingleShot());
+    QCOMPARE(pLiveness->paceTimer()->interval(), 500);
+    QVERIFY(!pLiveness->paceTimer()->isSingleShot());
     QCOMPARE(ITcpClient::MaxSendFailures, 13);
 }
 

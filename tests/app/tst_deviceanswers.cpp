@@ -1,0 +1,362 @@
+#include "VrTest.h"
+
+#include "DemoAtPorts.h"
+#include "FakeHostProbe.h"
+#include "ModelFixture.h"
+#include "SimulatedVdsDevice.h"
+#include "app/MConnections.h"
+#include "app/MModel.h"
+#include "comms/IComposite.h"
+#include "comms/ITcpClient.h"
+#include "comms/PProtocol.h"
+#include "controls/CComposite.h"
+#include "controls/CControl.h"
+#include "controls/WWidgetFactory.h"
+#include "devices/HChassis.h"
+#include "devices/HRoot.h"
+#include "widgets/WSlider.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Patience = 10000;
+
+// The line's quiet interval here: the program's 30 s become 300 ms, so two
+// minutes of a quiet line are four of its checks.
+constexpr int QuietMs = 300;
+
+const QByteArray kMusic = "GA\"Music Gain\">1";
+const QByteArray kMic = "GA\"Mic Gain\">1";
+
+// How the simulated processor takes the connection subscription "SUB".
+enum class Subscription { Accepted, Refused, Ignored };
+
+// Commands that are exactly the text (a prefix count would also take the
+// subscriptions of single values for the line probe "SUB").
+int exactly(const SimulatedVdsDevice &device, const QByteArray &text)
+{
+    return int(device.commandTexts().count(text));
+}
+
+int subscriptionsOfValues(const SimulatedVdsDevice &device)
+{
+    return device.commandCount("SUB \"");
+}
+
+// The demo project with its processor on the simulated device, started as
+// the program starts, the "Levels" panel shown with its two faders. The
+// proxy line of its ARX amplifier goes to a device of its own that answers
+// as it should, so that the processor alone is judged.
+class Demo
+{
+public:
+    Demo()
+    {
+        device.setValueStoreEnabled(true);
+        device.setValue(kMusic, "-10.0");
+        device.setValue(kMic, "-20.0");
+        proxy.setValueStoreEnabled(true);
+    }
+
+    bool start()
+    {
+        const QString path = writeDemoAtPorts(device.port(), 0, proxy.port());
+        if (path.isEmpty())
+            return false;
+        MModel &model = *f.model;
+        model.loadProject(path);
+        model.setConnectionsEnabled(true);
+        model.rebuildInterfaceSet();
+        model.refreshCurrentPanel();
+        for (ITcpClient *pClient : clients()) {
+            pClient->setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
+            pClient->setHostStatusInterval(QuietMs);
+        }
+        return processor() && clients().size() == 2
+            && model.followLink(QStringLiteral("..\\Demo\\Levels")) && faders().size() == 2;
+    }
+
+    HChassis *processor() const
+    {
+        for (HChassis *pChassis : MConnections::chassisOf(f.model->root())) {
+            if (pChassis->title() == QLatin1String("DXR-880"))
+                return pChassis;
+        }
+        return nullptr;
+    }
+    ITcpClient *client() const { return qobject_cast<ITcpClient *>(processor()->transport()); }
+    PProtocol *protocol() const { return processor()->protocol(); }
+
+    // Every TCP client the indicator counts.
+    QList<ITcpClient *> clients() const
+    {
+        QList<ITcpClient *> list;
+        IComposite *pSet = f.model->interfaces();
+        for (int i = 0; i < pSet->interfaceCount(); ++i) {
+            if (auto *pClient = qobject_cast<ITcpClient *>(pSet->interfaceAt(i)))
+                list.append(pClient);
+        }
+        return list;
+    }
+
+    bool isGreen() const
+    {
+        return f.model->getInterfaceProperty(QStringLiteral("connectInd"))
+            .toString()
+            .endsWith(QStringLiteral("/indicator_grn.png"));
+    }
+
+    QList<WSlider *> faders() const
+    {
+        QList<WSlider *> found;
+        const CComposite *pPanel = f.model->currentPanel();
+        for (int i = 0; pPanel && i < pPanel->childCount(); ++i) {
+            const auto *pControl = qobject_cast<const CControl *>(pPanel->childAt(i));
+            for (WWidget *pWidget : pControl ? pControl->widgets() : QList<WWidget *>()) {
+                if (auto *pFader = qobject_cast<WSlider *>(pWidget))
+                    found.append(pFader);
+            }
+        }
+        return found;
+    }
+
+    QString shownText() const
+    {
+        QStringList values;
+        for (int value : shown())
+            values.append(QString::number(value));
+        return QStringLiteral("indicator %1, faders at %2")
+            .arg(f.model->getInterfaceProperty(QStringLiteral("connectInd")).toString(),
+                 values.join(QLatin1Char(' ')));
+    }
+
+    // The faders' positions in half-dB steps, music first.
+    QList<int> shown() const
+    {
+        QList<int> values;
+        for (const QString &name : {QStringLiteral("Music Level"), QStringLiteral("Mic Level")}) {
+            for (WSlider *pFader : faders()) {
+                if (pFader->control()->name() == name)
+                    values.append(pFader->itemProperty("value").toInt());
+            }
+        }
+        return values;
+    }
+
+    // Green, and the faders showing the device's values: polled, or
+    // subscribed to and then reported by the device.
+    bool settle(bool subscribed)
+    {
+        if (!QTest::qWaitFor([this]() { return isGreen(); }, Patience))
+            return false;
+        if (subscribed) {
+            const auto both = [this]() {
+                return device.subscriptions().contains(kMusic) && device.subscriptions().contains(kMic)
+                    && client()->isSubscribed();
+            };
+            if (!QTest::qWaitFor(both, Patience))
+                return false;
+            device.push(device.replyLine(kMusic) + device.replyLine(kMic));
+        }
+        return QTest::qWaitFor([this]() { return shown() == QList<int>{-20, -40}; }, Patience);
+    }
+
+    SimulatedVdsDevice device;
+    SimulatedVdsDevice proxy;
+    ModelFixture f;
+};
+
+// Every report of the connection while it runs: the clients' states, the
+// indicator's announcements and what the processor's widgets are told.
+class Reports
+{
+public:
+    explicit Reports(const Demo &demo)
+        : m_indicator(demo.f.model.get(), &MModel::changedStatusIndicator)
+        , m_online(demo.protocol(), &PProtocol::onlineStateChanged)
+    {
+        for (ITcpClient *pClient : demo.clients())
+            m_states.push_back(std::make_unique<QSignalSpy>(pClient, &IInterface::interfaceStateChanged));
+    }
+
+    QString text() const
+    {
+        int states = 0;
+        for (const auto &pSpy : m_states)
+            states += int(pSpy->size());
+        return QStringLiteral("%1 state changes, %2 indicator changes, %3 online reports")
+            .arg(states)
+            .arg(m_indicator.size())
+            .arg(m_online.size());
+    }
+    bool none() const { return text() == QStringLiteral("0 state changes, 0 indicator changes, 0 online reports"); }
+
+private:
+    std::vector<std::unique_ptr<QSignalSpy>> m_states;
+    QSignalSpy m_indicator;
+    QSignalSpy m_online;
+};
+
+} // namespace
+
+// A device is judged by its answers: whatever it answers makes it
+// connected, an answer that comes late keeps it so, and only one that does
+// not come at all takes it out of the count.
+class TestDeviceAnswers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { WWidgetFactory::registerWidgetTypes(); }
+    void answersDecide_data();
+    void answersDecide();
+    void lateAnswersKeepTheConnection_data();
+    void lateAnswersKeepTheConnection();
+    void hungDeviceLeavesGreenAndComesBack_data();
+    void hungDeviceLeavesGreenAndComesBack();
+};
+
+void TestDeviceAnswers::answersDecide_data()
+{
+    QTest::addColumn<Subscription>("subscription");
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("accepts SUB") << Subscription::Accepted << true;
+    QTest::newRow("refuses SUB") << Subscription::Refused << true;
+    // It answers every get and leaves "SUB" unanswered.
+    QTest::newRow("ignores SUB, answers gets") << Subscription::Ignored << true;
+    QTest::newRow("never answers anything") << Subscription::Accepted << false;
+}
+
+// A device that answers is used and shown: green, its values on the faders,
+// subscribed when it accepts and polled otherwise, on its first
+// connection. One that answers nothing at all is never shown green.
+void TestDeviceAnswers::answersDecide()
+{
+    QFETCH(Subscription, subscription);
+    QFETCH(bool, answers);
+    Demo demo;
+    demo.device.setSubscriptionAccepted(subscription != Subscription::Refused);
+    demo.device.setSubscriptionIgnored(subscription == Subscription::Ignored);
+    demo.device.setSilent(!answers);
+    bool everGreen = false;
+    QObject watch; // goes before what the watch writes to
+    connect(demo.f.model.get(), &MModel::changedStatusIndicator, &watch,
+            [&]() { everGreen = everGreen || demo.isGreen(); });
+    QVERIFY(demo.start());
+
+    if (!answers) {
+        // Asked and left unanswered long enough to be given up and asked
+        // again on a new connection.
+        QTRY_VERIFY_WITH_TIMEOUT(demo.device.connectionCount() >= 2, 3 * Patience);
+        QVERIFY(!everGreen);
+        QVERIFY(!demo.isGreen());
+        QVERIFY(!demo.client()->isConnected());
+        QCOMPARE(demo.shown(), (QList<int>{0, 0}));
+        return;
+    }
+
+    const bool subscribed = subscription == Subscription::Accepted;
+    QVERIFY2(demo.settle(subscribed), qPrintable(demo.shownText()));
+    // Some seconds on: still the first connection, still green, each value
+    // subscribed to once, or asked for again and again.
+    const int gets = demo.device.commandCount(kMusic);
+    const int probes = exactly(demo.device, "SUB");
+    Reports reports(demo);
+    if (subscribed)
+        QTRY_VERIFY_WITH_TIMEOUT(exactly(demo.device, "SUB") >= probes + 4, 3 * Patience);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(demo.device.commandCount(kMusic) >= gets + 8, 3 * Patience);
+    QVERIFY2(reports.none(), qPrintable(reports.text()));
+    QCOMPARE(demo.device.connectionCount(), 1);
+    QVERIFY(demo.isGreen());
+    QCOMPARE(demo.client()->isSubscribed(), subscribed);
+    QCOMPARE(demo.device.subscriptions().contains(kMusic), subscribed);
+    // The device's own changes reach the faders, reported or polled.
+    demo.device.setValue(kMusic, "-4.0");
+    if (subscribed)
+        demo.device.push(demo.device.replyLine(kMusic));
+    QTRY_COMPARE_WITH_TIMEOUT(demo.shown(), (QList<int>{-8, -40}), Patience);
+}
+
+void TestDeviceAnswers::lateAnswersKeepTheConnection_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("150 ms late") << 150;
+    QTest::newRow("190 ms late") << 190;
+    QTest::newRow("300 ms late") << 300;
+    QTest::newRow("1 s late") << 1000;
+}
+
+// Subscribed and with nothing moving, a device whose answers come late is
+// slow, never lost: the line's checks over what stands for more than two
+// minutes find it answering, so it keeps its one connection, nothing is
+// reported, and nothing is subscribed or read again.
+void TestDeviceAnswers::lateAnswersKeepTheConnection()
+{
+    QFETCH(int, delayMs);
+    Demo demo;
+    QVERIFY(demo.start());
+    QVERIFY2(demo.settle(true), qPrintable(demo.shownText()));
+    const int connections = demo.device.connectionCount();
+    const int subscriptions = subscriptionsOfValues(demo.device);
+    const int gets = demo.device.commandCount("GA");
+    const int probes = exactly(demo.device, "SUB");
+    Reports reports(demo);
+
+    demo.device.setReplyDelay(delayMs);
+    // A check goes out only once the last one has its answer: the fifth
+    // shows that four were answered.
+    QTRY_VERIFY_WITH_TIMEOUT(exactly(demo.device, "SUB") >= probes + 5, 3 * Patience);
+    QVERIFY2(reports.none(), qPrintable(reports.text()));
+    QCOMPARE(demo.device.connectionCount(), connections);
+    QCOMPARE(subscriptionsOfValues(demo.device), subscriptions);
+    QCOMPARE(demo.device.commandCount("GA"), gets);
+    QVERIFY(demo.isGreen());
+    QVERIFY(demo.client()->isSubscribed());
+}
+
+void TestDeviceAnswers::hungDeviceLeavesGreenAndComesBack_data()
+{
+    QTest::addColumn<bool>("subscribed");
+    // Nothing is asked: only the line's check finds it out.
+    QTest::newRow("subscribed") << true;
+    // Every get goes unanswered.
+    QTest::newRow("polled") << false;
+}
+
+// A device whose application hangs with its TCP connection open leaves
+// green within a quiet interval, the probe's answer span and the renewal,
+// and is green again, its faders following it, once it answers.
+void TestDeviceAnswers::hungDeviceLeavesGreenAndComesBack()
+{
+    QFETCH(bool, subscribed);
+    Demo demo;
+    demo.device.setSubscriptionAccepted(subscribed);
+    QVERIFY(demo.start());
+    QVERIFY2(demo.settle(subscribed), qPrintable(demo.shownText()));
+
+    demo.device.setSilent(true);
+    // A quiet interval, the probe's answer span of seconds and the renewal.
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.isGreen(), QuietMs + 3 * Patience);
+    QVERIFY(!demo.protocol()->isOnline());
+
+    demo.device.setSilent(false);
+    QTRY_VERIFY_WITH_TIMEOUT(demo.isGreen(), Patience);
+    QVERIFY(demo.protocol()->isOnline());
+    if (subscribed)
+        QTRY_VERIFY_WITH_TIMEOUT(demo.client()->isSubscribed(), Patience);
+    demo.device.setValue(kMusic, "-4.0");
+    if (subscribed) {
+        QTRY_VERIFY_WITH_TIMEOUT(demo.device.subscriptions().contains(kMusic), Patience);
+        demo.device.push(demo.device.replyLine(kMusic));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(demo.shown(), (QList<int>{-8, -40}), Patience);
+}
+
+VR_TEST_MAIN(TestDeviceAnswers)
+#include "tst_deviceanswers.moc"
