@@ -228,6 +228,10 @@ void WButton::onValueRefused()
 
 void WButton::setState()
 {
+    // A connection indicator shows the program's indicator, also when the
+    // design binds it to a parameter as it binds buttons.
+    if (m_action == ActionShowConnectionStatus)
+        return;
     TTransform *pTransform = transform();
     if (!item() || !pTransform || m_holdOffTimer.isActive())
         return;

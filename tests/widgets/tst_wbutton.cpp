@@ -17,6 +17,11 @@ namespace {
 
 const Leaves kMuteList = {{"index1", "2"}, {"set", "F,O,T"}, {"format", "s"}, {"transform", "bin8"}};
 const QStringList kMusicGain = {QStringLiteral("title=Gain"), QStringLiteral("label=Music Gain")};
+const Leaves kIndicator = {{"action", "showConnectionStatus"},
+                           {"buttonType", "connectionIndicator"},
+                           {"onimage", "connection_indicator_on"},
+                           {"offimage", "connection_indicator_off"},
+                           {"partialImage", "connection_indicator_partial"}};
 
 // The values the rig's protocol was asked to send, in order.
 QList<quint32> sentValues(const ButtonRig &rig)
@@ -138,6 +143,8 @@ private slots:
     void otherAttributes();
     void savedAndReadBack();
     void indicatorFollowedOnce();
+    void boundIndicatorShowsTheIndicator_data();
+    void boundIndicatorShowsTheIndicator();
 };
 
 // The shipped QML loads without a skin and offers every property the
@@ -743,6 +750,43 @@ void TestWButton::indicatorFollowedOnce()
     host.changeIndicator(QStringLiteral("../../images/skins/Light/indicator_grn.png"));
     QCOMPARE(host.deliveries, 3);
     QVERIFY(!pOther->itemProperty("checked").toBool());
+}
+
+void TestWButton::boundIndicatorShowsTheIndicator_data()
+{
+    QTest::addColumn<QString>("indicator");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("green, parameter off") << "indicator_grn.png" << "0" << "indicator_grn.png";
+    QTest::newRow("red, parameter on") << "indicator_red.png" << "1" << "indicator_red.png";
+    QTest::newRow("yellow, parameter on") << "indicator_ylw.png" << "1" << "indicator_ylw.png";
+    QTest::newRow("green, parameter on") << "indicator_grn.png" << "1" << "indicator_grn.png";
+}
+
+// A connection-indicator button that the design binds to a parameter, as
+// it binds buttons, shows the program's indicator whatever the device
+// answers for the parameter.
+void TestWButton::boundIndicatorShowsTheIndicator()
+{
+    QFETCH(QString, indicator);
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    ButtonRig rig;
+    rig.host.indicatorPath = QStringLiteral("../../images/skins/Light/") + indicator;
+    WButton *pButton = boundButton(rig, kIndicator);
+    QVERIFY(pButton && pButton->transform());
+    const QString picture = QStringLiteral("../images/skins/Light/") + shown;
+    QCOMPARE(pButton->itemProperty("shownImage").toString(), picture);
+
+    reply(pButton, value);
+    QCOMPARE(pButton->itemProperty("shownImage").toString(), picture);
+    // The indicator's next change still shows.
+    rig.host.changeIndicator(QStringLiteral("../../images/skins/Light/indicator_red.png"));
+    QCOMPARE(pButton->itemProperty("shownImage").toString(),
+             QStringLiteral("../images/skins/Light/indicator_red.png"));
+    reply(pButton, QStringLiteral("1"));
+    QCOMPARE(pButton->itemProperty("shownImage").toString(),
+             QStringLiteral("../images/skins/Light/indicator_red.png"));
 }
 
 VR_TEST_MAIN(TestWButton)
