@@ -184,17 +184,21 @@ public:
             m_states.push_back(std::make_unique<QSignalSpy>(pClient, &IInterface::interfaceStateChanged));
     }
 
+    int states() const
+    {
+        int count = 0;
+        for (const auto &pSpy : m_states)
+            count += int(pSpy->size());
+        return count;
+    }
+    bool none() const { return states() == 0 && m_indicator.isEmpty() && m_online.isEmpty(); }
     QString text() const
     {
-        int states = 0;
-        for (const auto &pSpy : m_states)
-            states += int(pSpy->size());
         return QStringLiteral("%1 state changes, %2 indicator changes, %3 online reports")
-            .arg(states)
+            .arg(states())
             .arg(m_indicator.size())
             .arg(m_online.size());
     }
-    bool none() const { return text() == QStringLiteral("0 state changes, 0 indicator changes, 0 online reports"); }
 
 private:
     std::vector<std::unique_ptr<QSignalSpy>> m_states;
