@@ -330,7 +330,10 @@ SimulatedVdsDevice::Response SimulatedVdsDevice::storeResponse(const QByteArray 
         const QByteArray subscribed = command.mid(5, command.size() - 6);
         if (!m_subscriptions.contains(subscribed))
             m_subscriptions.append(subscribed);
-        return Response::answer(command + ",yes\r");
+        // A new subscriber learns the current value at once, right after
+        // the confirmation; later changes are reported as they come.
+        const QByteArray current = m_values.contains(subscribed) ? replyLine(subscribed) : QByteArray();
+        return Response::answer(command + ",yes\r" + current);
     }
     if (command.startsWith("UNS \"") && command.endsWith('"')) {
         m_subscriptions.removeAll(command.mid(5, command.size() - 6));

@@ -112,8 +112,10 @@ public:
     // --- VDS behaviour ------------------------------------------------------
     // With the value store on, commands that no script matches are answered
     // as a VDS device does: sets are stored and acknowledged, gets answered
-    // from the store (refused when unknown), "SUB"/"UNS" confirmed, and
-    // while a get is subscribed every set of it is pushed as its get reply.
+    // from the store (refused when unknown), "SUB"/"UNS" confirmed, a new
+    // subscription answered with the current value after its confirmation,
+    // and while a get is subscribed every set of it is pushed as its get
+    // reply.
     void setValueStoreEnabled(bool enabled) { m_storeEnabled = enabled; }
     // A value under its get key, as "GA\"Gain1\">2", "GG 1a" or "GS".
     void setValue(const QByteArray &getKey, const QByteArray &value);

@@ -123,7 +123,9 @@ void TestMixedReplies::refusedControlBesideAGoodOne()
         QTRY_COMPARE_WITH_TIMEOUT(good.transform.replyText(),
                                   QStringLiteral("-%1.0").arg(changes), Patience);
         QVERIFY2(changes >= RunMs / PollMs / 4, qPrintable(QString::number(changes)));
-        QCOMPARE(int(delivered.size()), changes + goodGets);
+        // Each subscription is answered with the value as it stands.
+        const int subscriptions = device.commandCount("SUB \"" + kGood + '"');
+        QCOMPARE(int(delivered.size()), changes + goodGets + subscriptions);
         QCOMPARE(device.commandCount("SUB \"GA\"Mic Gain\">1\""), 1);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(int(delivered.size()), device.commandCount(kGood), Patience);

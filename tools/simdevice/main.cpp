@@ -357,9 +357,6 @@ int main(int argc, char **argv)
                          });
     }
 
-    // The keys whose subscription is refused: a subscriber learns nothing
-    // of them.
-    QList<QByteArray> refusedKeys;
     const struct
     {
         const QCommandLineOption *pOption;
@@ -375,8 +372,6 @@ int main(int argc, char **argv)
                              qPrintable(entry));
                 return 2;
             }
-            if (refusal.refusal != Refusal::Sets)
-                refusedKeys.append(entry.toUtf8());
             std::printf("simdevice: refusing %s of %s\n", refusal.what, qPrintable(entry));
         }
     }
@@ -407,21 +402,11 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     });
     QObject::connect(&device, &SimulatedVdsDevice::commandReceived, &device,
-                     [&device, quiet, refusedKeys](const QByteArray &text) {
+                     [&device, quiet](const QByteArray &text) {
                          if (!quiet && !text.startsWith("GL ")) {
                              std::printf("%8lld ms  %s\n", static_cast<long long>(device.elapsedMs()),
                                          text.constData());
                              std::fflush(stdout);
-                         }
-                         // A new subscriber learns the current value at once,
-                         // right after the confirmation.
-                         if (text.startsWith("SUB \"") && text.endsWith('"') && text.size() > 6) {
-                             const QByteArray key = text.mid(5, text.size() - 6);
-                             if (!device.value(key).isNull() && !refusedKeys.contains(key)) {
-                                 QTimer::singleShot(0, &device, [&device, key]() {
-                                     device.push(device.replyLine(key));
-                                 });
-                             }
                          }
                      });
 
