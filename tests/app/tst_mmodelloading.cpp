@@ -3,6 +3,7 @@
 #include "ArchiveWriter.h"
 #include "FakeWidgetFactory.h"
 #include "ModelFixture.h"
+#include "SourceTree.h"
 #include "TestDevices.h"
 #include "app/MModel.h"
 #include "app/MQmlInterface.h"
@@ -43,12 +44,6 @@ bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray resourceBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The one-fader panel as the design tool writes it, with its file version.
@@ -228,7 +223,8 @@ void TestMModelLoading::archiveMembers_data()
     QTest::addColumn<bool>("designKept");
     QTest::addColumn<bool>("bound");
     QTest::addColumn<QString>("version");
-    const QByteArray demo = resourceBytes(QFINDTESTDATA("../../resources/demo/project/Demo.vpj"));
+    const QByteArray demo = SourceTree::read(QStringLiteral("resources/demo/project/Demo.vpj"));
+    QVERIFY(!demo.isEmpty());
     const QByteArray none;
     const QByteArray broken = brokenDesign();
     const QStringList fresh;

@@ -5,6 +5,7 @@
 #include "ModelFixture.h"
 #include "ScriptedSender.h"
 #include "SimulatedVdsDevice.h"
+#include "SourceTree.h"
 #include "TestDevices.h"
 #include "app/DQmlMessageDialog.h"
 #include "app/MConnections.h"
@@ -39,8 +40,7 @@ namespace {
 
 QByteArray sourceFile(const QString &relative)
 {
-    QFile file(QFINDTESTDATA("../../resources/demo/" + relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return SourceTree::read(QStringLiteral("resources/demo/") + relative);
 }
 
 // A demo file with its processor moved to a test port.

@@ -27,6 +27,5 @@
         app.setAttribute(Qt::AA_Use96Dpi, true);                  \
         registration;                                             \
         TestObject tc;                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                \
         return QTest::qExec(&tc, argc, argv);                     \
     }

@@ -1,5 +1,6 @@
 #include "VrTest.h"
 
+#include "SourceTree.h"
 #include "amplifiers/PARXProtocol.h"
 #include "devices/HAudioIO.h"
 #include "devices/HBlock.h"
@@ -28,7 +29,7 @@ namespace {
 
 QString fixture(const QString &name)
 {
-    return qEnvironmentVariable("VR_TEST_DATA") + QStringLiteral("/design/") + name;
+    return SourceTree::testData(QStringLiteral("design/") + name);
 }
 
 QSettings proxySettings()

@@ -2,6 +2,7 @@
 
 #include "ArchiveWriter.h"
 #include "FolderSnapshot.h"
+#include "SourceTree.h"
 #include "project/UArchive.h"
 #include "project/UArchiveInflater.h"
 #include "project/UProjectFileCheck.h"
@@ -26,8 +27,7 @@ QByteArray utf16BigEndian(const QString &text)
 
 QByteArray sourceFile(const QString &relative)
 {
-    QFile file(QFINDTESTDATA("../../resources/demo/" + relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return SourceTree::read(QStringLiteral("resources/demo/") + relative);
 }
 
 QByteArray randomBytes(int size, quint32 seed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuickItemSearch.h"
+#include "SourceTree.h"
 #include "controls/CControl.h"
 #include "controls/TTransformFactory.h"
 #include "controls/VModeManager.h"
@@ -65,8 +66,7 @@ public:
     {
         XVPJHandler handler;
         handler.setRoot(&root);
-        return XmlFileReader::parse(qEnvironmentVariable("VR_TEST_DATA") + QStringLiteral("/design/") + name,
-                                    handler);
+        return XmlFileReader::parse(SourceTree::testData(QStringLiteral("design/") + name), handler);
     }
 
     HNode *node(const QString &label) { return root.findByProperty(QStringLiteral("label"), label); }

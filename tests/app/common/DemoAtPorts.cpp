@@ -1,6 +1,7 @@
 #include "DemoAtPorts.h"
 
 #include "ArchiveWriter.h"
+#include "SourceTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +25,7 @@ void movePort(QByteArray *pContent, const QByteArray &start, const QByteArray &e
 QByteArray demoFile(const QString &relative, quint16 processorPort, quint16 arrayPort,
                     quint16 proxyPort)
 {
-    // Found from the test's own source folder, tests/app.
-    QFile file(QFINDTESTDATA("../../resources/demo/" + relative));
-    QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray content = SourceTree::read(QStringLiteral("resources/demo/") + relative);
     if (proxyPort != 0) {
         // The ARX amplifier's own chassis, whose VDS side goes to the proxy.
         movePort(&content, "<Connection name=\"Chassis|||10\">", "</Connection>", proxyPort);
@@ -43,15 +42,21 @@ QByteArray demoFile(const QString &relative, quint16 processorPort, quint16 arra
 QString writeDemoAtPorts(quint16 processorPort, quint16 arrayPort, quint16 proxyPort,
                          const std::function<void(QByteArray &)> &editPanels)
 {
+    QByteArray panel = demoFile(QStringLiteral("Demo.cpf"), processorPort, arrayPort, proxyPort);
+    const QByteArray design =
+        demoFile(QStringLiteral("project/Demo.vpj"), processorPort, arrayPort, proxyPort);
+    // Without its sources there is no demo to test against: the caller
+    // fails at once instead of waiting on a project that never connects.
+    if (panel.isEmpty() || design.isEmpty())
+        return QString();
     ArchiveWriter writer;
-    QByteArray panels = demoFile("Demo.cpf", processorPort, arrayPort, proxyPort);
     if (editPanels)
-        editPanels(panels);
-    writer.addFile("/Demo.cpf", panels);
-    writer.addFile("/project/Demo.vpj",
-                   demoFile("project/Demo.vpj", processorPort, arrayPort, proxyPort));
+        editPanels(panel);
+    writer.addFile("/Demo.cpf", panel);
+    writer.addFile("/project/Demo.vpj", design);
     // The music source's entries.
-    writer.addFile("/Sources.txt", demoFile("Sources.txt", processorPort, arrayPort, proxyPort));
+    writer.addFile("/Sources.txt",
+                   demoFile(QStringLiteral("Sources.txt"), processorPort, arrayPort, proxyPort));
     const QString path = QDir::current().filePath("demo-at-test-ports.cpz");
     return writer.writeTo(path) ? path : QString();
 }
