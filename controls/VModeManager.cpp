@@ -11,6 +11,11 @@ VModeManager *VModeManager::instance()
     return s_pInstance;
 }
 
+VModeManager *VModeManager::existingInstance()
+{
+    return s_pInstance;
+}
+
 void VModeManager::destroyInstance()
 {
     delete s_pInstance;

@@ -11,6 +11,8 @@ class VModeManager
 public:
     // The one instance, made on first use.
     static VModeManager *instance();
+    // The instance when one exists, else null; never makes one.
+    static VModeManager *existingInstance();
     // Deletes the instance; the next instance() call makes a fresh one. The
     // model calls it when it is destroyed.
     static void destroyInstance();

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "EngineTypes.h"
+#include "ModalWatchdog.h"
 #include "TestSandbox.h"
 
 // Like QTEST_MAIN, but the test runs inside a fresh sandbox: its own HOME,
@@ -11,7 +12,8 @@
 // writes per-user settings and unpacks archives, and tests must neither touch
 // the user's files nor each other's when CTest runs them in parallel. As the
 // program's start-up does, every family of the engine registers its types
-// first.
+// first. A watchdog fails the running test, naming the box, when the
+// program waits on a modal box that nothing closes (see ModalWatchdog.h).
 #define VR_TEST_MAIN(TestObject) VR_TEST_MAIN_WITH(TestObject, EngineTypes::registerAll())
 
 // The same without the registration, for a test of the registration itself.
@@ -26,6 +28,8 @@
         QApplication app(argc, argv);                             \
         app.setAttribute(Qt::AA_Use96Dpi, true);                  \
         registration;                                             \
+        ModalWatchdog watchdog;                                   \
         TestObject tc;                                            \
-        return QTest::qExec(&tc, argc, argv);                     \
+        const int status = QTest::qExec(&tc, argc, argv);         \
+        return watchdog.firedOutsideTests() ? 1 : status;         \
     }
