@@ -80,6 +80,18 @@ HChassis *chassisAt(HRoot &root, int index)
     return qobject_cast<HChassis *>(root.childAt(index));
 }
 
+// The chassis at an index of the root as a new variable; fails the case
+// when there is none, so that a fault fails one case instead of crashing the
+// whole test program on a null pointer.
+#define CHASSIS_AT(name, root, index)          \
+    HChassis *name = chassisAt(root, index);   \
+    QVERIFY2(name, "no chassis at index " #index " of the device tree")
+
+// A child of a node, checked the same way.
+#define CHILD_AT(name, pParent, index)         \
+    HNode *name = (pParent)->childAt(index);   \
+    QVERIFY2(name, "no child at index " #index " of " #pParent)
+
 QStringList childLabels(const HNode *pNode)
 {
     QStringList labels;
@@ -132,6 +144,8 @@ private slots:
     void classNamePrefixes();
     void portAndPinIndex_data();
     void portAndPinIndex();
+    void roomGroupAssignment_data();
+    void roomGroupAssignment();
     void nodeBeforeAnyChassis();
     void logicViewOfLogicBlock();
     void logicViewOfOtherBlock();
@@ -171,8 +185,8 @@ void TestXVPJHandler::fullDesign()
     QVERIFY(parseProjectXml(&root, fixture(QStringLiteral("full.vpj")), &project, false));
 
     QCOMPARE(childLabels(&root), (QStringList{"Main Processor", "Expander"}));
-    HChassis *pMain = chassisAt(root, 0);
-    HChassis *pExpander = chassisAt(root, 1);
+    CHASSIS_AT(pMain, root, 0);
+    CHASSIS_AT(pExpander, root, 1);
     QCOMPARE(pMain->title(), QStringLiteral("DXR-880 (Main)"));
     QCOMPARE(pMain->platform(), QStringLiteral("DXR"));
     QCOMPARE(pMain->ipAddress(), QStringLiteral("127.0.0.1"));
@@ -224,14 +238,15 @@ void TestXVPJHandler::fullDesign()
     }
     // Design nodes are never pruned for not being used.
     QVERIFY(!pGain->hasFlags(HNode::PrunableFlag));
-    QVERIFY(!pExpander->childAt(1)->hasFlags(HNode::PrunableFlag));
+    CHILD_AT(pExpanderGain, pExpander, 1);
+    QVERIFY(!pExpanderGain->hasFlags(HNode::PrunableFlag));
 }
 
 void TestXVPJHandler::fullDesignAssignments()
 {
     HRoot root;
     QVERIFY(parseProjectXml(&root, fixture(QStringLiteral("full.vpj")), nullptr, false));
-    HChassis *pMain = chassisAt(root, 0);
+    CHASSIS_AT(pMain, root, 0);
 
     auto *pLevels = qobject_cast<HGroup *>(childLabelled(pMain, QStringLiteral("All Zones")));
     auto *pSelector = qobject_cast<HGroup *>(childLabelled(pMain, QStringLiteral("Source Choice")));
@@ -268,7 +283,7 @@ void TestXVPJHandler::unassignedGroupsAndSetsArePruned()
 {
     HRoot root;
     QVERIFY(parseProjectXml(&root, fixture(QStringLiteral("full.vpj")), nullptr, false));
-    HChassis *pMain = chassisAt(root, 0);
+    CHASSIS_AT(pMain, root, 0);
     const QStringList before = childLabels(pMain);
 
     root.pruneIfNotUsed();
@@ -276,7 +291,8 @@ void TestXVPJHandler::unassignedGroupsAndSetsArePruned()
     expected.removeAll(QStringLiteral("Unused Group"));
     expected.removeAll(QStringLiteral("Night"));
     QCOMPARE(childLabels(pMain), expected);
-    QCOMPARE(childLabels(chassisAt(root, 1)), (QStringList{"Expander Mics", "Expander Gain"}));
+    CHASSIS_AT(pExpander, root, 1);
+    QCOMPARE(childLabels(pExpander), (QStringList{"Expander Mics", "Expander Gain"}));
 }
 
 void TestXVPJHandler::projectRecord()
@@ -346,8 +362,9 @@ void TestXVPJHandler::unknownChassisDropsItsNodes()
     QVERIFY(parseProjectXml(&root, fixture(QStringLiteral("unknownchassis.vpj")), nullptr, false));
 
     QCOMPARE(childLabels(&root), (QStringList{"Main Processor", "Amplifier"}));
-    QCOMPARE(childLabels(chassisAt(root, 0)), (QStringList{"Main Gain", "All Gains"}));
-    HChassis *pAmplifier = chassisAt(root, 1);
+    CHASSIS_AT(pMain, root, 0);
+    QCOMPARE(childLabels(pMain), (QStringList{"Main Gain", "All Gains"}));
+    CHASSIS_AT(pAmplifier, root, 1);
     QCOMPARE(pAmplifier->platform(), QStringLiteral("AV"));
     QCOMPARE(childLabels(pAmplifier), (QStringList{"Amplifier Outputs"}));
     QCOMPARE(root.findByProperty(QStringLiteral("label"), QStringLiteral("Future Gain")), nullptr);
@@ -364,22 +381,24 @@ void TestXVPJHandler::rejectedLastChassisKeepsTheMainChassisNodes()
     QCOMPARE(handler.activeChassis(), nullptr);
 
     QCOMPARE(childLabels(&root), QStringList{"Main Processor"});
-    HChassis *pMain = chassisAt(root, 0);
+    CHASSIS_AT(pMain, root, 0);
     QCOMPARE(childLabels(pMain), (QStringList{"Main Gain", "Main Level", "Opening", "Scenes"}));
     auto *pList = qobject_cast<HParameterSetList *>(childLabelled(pMain, QStringLiteral("Scenes")));
     QVERIFY(pList);
     QCOMPARE(pList->names(), QStringList{"Opening"});
     for (const QString &label : {QStringLiteral("Main Level"), QStringLiteral("Opening"),
-                                 QStringLiteral("Scenes")})
-        QVERIFY(!childLabelled(pMain, label)->hasFlags(HNode::PrunableFlag));
+                                 QStringLiteral("Scenes")}) {
+        const HNode *pNode = childLabelled(pMain, label);
+        QVERIFY2(pNode, qPrintable(label));
+        QVERIFY(!pNode->hasFlags(HNode::PrunableFlag));
+    }
 }
 
 void TestXVPJHandler::arrayAcceptedByName()
 {
     HRoot root;
     QVERIFY(parseProjectXml(&root, fixture(QStringLiteral("ventra.vpj")), nullptr, false));
-    HChassis *pArray = chassisAt(root, 0);
-    QVERIFY(pArray);
+    CHASSIS_AT(pArray, root, 0);
     QCOMPARE(pArray->platform(), QStringLiteral("Ventra"));
     QCOMPARE(pArray->serialPort(), QStringLiteral("49494"));
     QCOMPARE(pArray->ipAddress(), QStringLiteral("127.0.0.1"));
@@ -395,16 +414,16 @@ void TestXVPJHandler::mainChassisFoundLater()
     handler.setRoot(&root);
     QVERIFY(XmlFileReader::parse(file, handler));
 
-    HChassis *pArx = chassisAt(root, 0);
-    HChassis *pMain = chassisAt(root, 1);
-    QVERIFY(pArx && pMain);
+    CHASSIS_AT(pArx, root, 0);
+    CHASSIS_AT(pMain, root, 1);
     QCOMPARE(handler.mainChassis(), pMain);
     QCOMPARE(handler.chassisList(), (QList<HChassis *>{pArx, pMain}));
     // Every chassis learns the main chassis when it is found; the card
     // placed before that keeps none.
     QCOMPARE(pArx->mainChassis(), pMain);
     QCOMPARE(pMain->mainChassis(), pMain);
-    QCOMPARE(pArx->childAt(0)->mainChassis(), nullptr);
+    CHILD_AT(pCard, pArx, 0);
+    QCOMPARE(pCard->mainChassis(), nullptr);
 
     // The amplifier's objects are wired, and nothing is connected.
     QVERIFY(pArx->isArx());
@@ -430,7 +449,8 @@ void TestXVPJHandler::proxySettingsFromTheDesign()
     const QSettings settings = proxySettings();
     QCOMPARE(settings.value(ProxySettings::arxIpKey()).toString(), QStringLiteral("127.0.0.1"));
     QVERIFY(settings.value(ProxySettings::isArxIpSetKey()).toBool());
-    QVERIFY(chassisAt(root, 0)->arxProxyOnPc());
+    CHASSIS_AT(pMain, root, 0);
+    QVERIFY(pMain->arxProxyOnPc());
 }
 
 void TestXVPJHandler::storedProxyAddressWins()
@@ -442,7 +462,8 @@ void TestXVPJHandler::storedProxyAddressWins()
     XVPJHandler handler;
     QVERIFY(parseText(&root, design(processor(), "<ARXProxyIpOnPC value=\"127.0.0.1\" />\n"), &handler));
     QCOMPARE(handler.arxProxyIpOnPc(), QString());
-    QCOMPARE(chassisAt(root, 0)->arxProxyIpOnPc(), QString());
+    CHASSIS_AT(pMain, root, 0);
+    QCOMPARE(pMain->arxProxyIpOnPc(), QString());
     QCOMPARE(proxySettings().value(ProxySettings::arxIpKey()).toString(), QString());
 }
 
@@ -455,7 +476,7 @@ void TestXVPJHandler::classNamePrefixes()
                              + prop("label", "C") + "</Node>\n"
                              + node("Devices.GPO", "GPO", "D");
     QVERIFY(parseText(&root, design(processor() + cards)));
-    HChassis *pMain = chassisAt(root, 0);
+    CHASSIS_AT(pMain, root, 0);
     QCOMPARE(childLabels(pMain), (QStringList{"A", "B", "C"}));
     for (int i = 0; i < 3; ++i)
         QVERIFY(qobject_cast<HAudioIO *>(pMain->childAt(i)));
@@ -471,6 +492,9 @@ void TestXVPJHandler::portAndPinIndex_data()
     QTest::newRow("empty pin") << QByteArray("portIndex=\"1\" pinIndex=\"\"") << 1 << -1;
     QTest::newRow("pin not a number") << QByteArray("pinIndex=\"x\"") << 0 << -1;
     QTest::newRow("port not a number") << QByteArray("portIndex=\"x\" pinIndex=\"0\"") << 0 << 0;
+    // Card slots are counted in decimal: slot 12 is not 0x12, slot 08 is 8.
+    QTest::newRow("two-digit slot") << QByteArray("portIndex=\"12\" pinIndex=\"10\"") << 12 << 10;
+    QTest::newRow("leading zero") << QByteArray("portIndex=\"08\"") << 8 << -1;
 }
 
 void TestXVPJHandler::portAndPinIndex()
@@ -480,11 +504,51 @@ void TestXVPJHandler::portAndPinIndex()
     QVERIFY(parseText(&root, design(processor()
                                     + node("Input", "Input 1", "Card",
                                            "cardType=\"AIN-4\" typeNumber=\"5\" " + attributes))));
-    HNode *pCard = chassisAt(root, 0)->childAt(0);
-    QVERIFY(pCard);
+    CHASSIS_AT(pMain, root, 0);
+    CHILD_AT(pCard, pMain, 0);
     QTEST(pCard->portIndex(), "portIndex");
     QTEST(pCard->pinIndex(), "pinIndex");
     QCOMPARE(pCard->typenum(), QStringLiteral("5"));
+}
+
+void TestXVPJHandler::roomGroupAssignment_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QStringList>("rooms");
+    QTest::newRow("group 1") << QByteArray("1") << QStringList{"[Hall-North]", "[Hall-South]"};
+    QTest::newRow("group 12") << QByteArray("12") << QStringList{"[Hall-North]", "[Hall-South]"};
+    // An id of 0 (or below, or not a number) names no group: the entry is
+    // refused, builds no rooms and leaves the group unused.
+    QTest::newRow("group 0") << QByteArray("0") << QStringList();
+    QTest::newRow("group -1") << QByteArray("-1") << QStringList();
+    QTest::newRow("not a number") << QByteArray("x") << QStringList();
+}
+
+// A room-combining group with two rooms, assigned by its id.
+void TestXVPJHandler::roomGroupAssignment()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QStringList, rooms);
+    auto room = [&id](const QByteArray &nodeId, const QByteArray &number, const QByteArray &name) {
+        return node("RoomCombiner", "Standard Room Combiner", "Hall", "typeNumber=\"30\"",
+                    prop("nodeID", nodeId) + prop("roomNumber", number) + prop("rcGroupNumber", id)
+                        + prop("roomName", name));
+    };
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<Project version=\"4.3\">\n<Nodes>\n" + processor()
+                           + room("7", "1", "North") + room("8", "2", "South")
+                           + "</Nodes>\n<RCGroups>\n<RCGroup id=\"" + id + "\">\n"
+                           + prop("label", "Hall Group") + prop("nodeID", "30") + prop("index", "1")
+                           + "</RCGroup>\n</RCGroups>\n<Assignment>\n<RCGroup id=\"" + id
+                           + "\" />\n</Assignment>\n</Project>\n";
+    HRoot root;
+    QVERIFY(parseText(&root, xml));
+    CHASSIS_AT(pMain, root, 0);
+    const HNode *pGroup = childLabelled(pMain, QStringLiteral("Hall Group"));
+    QVERIFY(pGroup);
+    QCOMPARE(childLabels(pGroup), rooms);
+    QCOMPARE(pGroup->hasFlags(HNode::PrunableFlag), rooms.isEmpty());
+    root.pruneIfNotUsed();
+    QCOMPARE(childLabelled(pMain, QStringLiteral("Hall Group")) != nullptr, !rooms.isEmpty());
 }
 
 void TestXVPJHandler::nodeBeforeAnyChassis()
@@ -493,7 +557,8 @@ void TestXVPJHandler::nodeBeforeAnyChassis()
     QTest::ignoreMessage(QtDebugMsg, "ActiveChassis is null. Deleting parsed node.");
     QVERIFY(parseText(&root, design(node("Gain", "Gain", "Early Gain") + processor())));
     QCOMPARE(childLabels(&root), QStringList{"Processor"});
-    QVERIFY(childLabels(chassisAt(root, 0)).isEmpty());
+    CHASSIS_AT(pMain, root, 0);
+    QVERIFY(childLabels(pMain).isEmpty());
 }
 
 void TestXVPJHandler::logicViewOfLogicBlock()
@@ -503,11 +568,12 @@ void TestXVPJHandler::logicViewOfLogicBlock()
                             + "</Nodes>\n</LogicView>\n" + prop("scriptFile", "toggleff.js");
     QVERIFY(parseText(&root, design(processor() + node("Logic", "Logic", "Toggle", QByteArray(), view)
                                     + node("Gain", "Gain", "After"))));
-    HChassis *pMain = chassisAt(root, 0);
+    CHASSIS_AT(pMain, root, 0);
     // The inner node makes nothing and does not end the logic block early:
     // the property after the view still reaches it.
     QCOMPARE(childLabels(pMain), (QStringList{"Toggle", "After"}));
-    QCOMPARE(pMain->childAt(0)->scriptFile(), QStringLiteral("toggleff.js"));
+    CHILD_AT(pToggle, pMain, 0);
+    QCOMPARE(pToggle->scriptFile(), QStringLiteral("toggleff.js"));
 }
 
 void TestXVPJHandler::logicViewOfOtherBlock()
@@ -517,7 +583,8 @@ void TestXVPJHandler::logicViewOfOtherBlock()
                             + "</Nodes>\n</LogicView>\n";
     QVERIFY(parseText(&root, design(processor() + node("Gain", "Gain", "Outer Gain", QByteArray(), view))));
     // The nested node replaces the open one, which is dropped (and freed).
-    QCOMPARE(childLabels(chassisAt(root, 0)), QStringList{"Inner Gain"});
+    CHASSIS_AT(pMain, root, 0);
+    QCOMPARE(childLabels(pMain), QStringList{"Inner Gain"});
 }
 
 void TestXVPJHandler::malformedFileKeepsWhatWasPlaced()
@@ -529,7 +596,8 @@ void TestXVPJHandler::malformedFileKeepsWhatWasPlaced()
                            + "</Node>\n";
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Fatal error on line")));
     QVERIFY(!parseText(&root, xml));
-    QCOMPARE(childLabels(chassisAt(root, 0)), QStringList{"Placed"});
+    CHASSIS_AT(pMain, root, 0);
+    QCOMPARE(childLabels(pMain), QStringList{"Placed"});
 }
 
 void TestXVPJHandler::windowsFile()
@@ -545,7 +613,8 @@ void TestXVPJHandler::windowsFile()
 
     HRoot root;
     QVERIFY(parseProjectXml(&root, path, nullptr, false));
-    QCOMPARE(childLabels(chassisAt(root, 0)), QStringList{QStringLiteral("Caf\u00e9 Gain")});
+    CHASSIS_AT(pMain, root, 0);
+    QCOMPARE(childLabels(pMain), QStringList{QStringLiteral("Caf\u00e9 Gain")});
 }
 
 void TestXVPJHandler::mergeUpdatesInPlace()
@@ -553,7 +622,7 @@ void TestXVPJHandler::mergeUpdatesInPlace()
     HRoot root;
     QVERIFY(parseProjectXml(&root, fixture(QStringLiteral("full.vpj")), nullptr, false));
     const QList<HNode *> before = subtree(&root);
-    HChassis *pMain = chassisAt(root, 0);
+    CHASSIS_AT(pMain, root, 0);
     QVERIFY(pMain->roomCombineInfo()->findRoom(1, 1));
 
     QVERIFY(parseProjectXml(&root, fixture(QStringLiteral("full.vpj")), nullptr, true));
@@ -587,7 +656,7 @@ void TestXVPJHandler::demoDesign()
     MProject project;
     QVERIFY(parseProjectXml(&root, path, &project, false));
     QCOMPARE(root.childCount(), 3);
-    HChassis *pChassis = chassisAt(root, 0);
+    CHASSIS_AT(pChassis, root, 0);
     QCOMPARE(pChassis->title(), QStringLiteral("DXR-880"));
     QCOMPARE(pChassis->ipAddress(), QStringLiteral("127.0.0.1"));
     QCOMPARE(pChassis->controlPort(), quint16(10055));
@@ -606,13 +675,14 @@ void TestXVPJHandler::demoDesign()
     QCOMPARE(setNames, (QStringList{"Morning", "Conference", "Evening Concert"}));
     QCOMPARE(setIds, (QList<int>{61, 62, 63}));
     // The amplifier with its inputs and outputs, the meters' I/O indexes.
-    HChassis *pAmplifier = chassisAt(root, 1);
+    CHASSIS_AT(pAmplifier, root, 1);
     QVERIFY(pAmplifier->isArx());
     QCOMPARE(pAmplifier->chassisKey(), QStringLiteral("Chassis|||10"));
     QCOMPARE(pAmplifier->controlPort(), quint16(10055));
     QCOMPARE(childLabels(pAmplifier),
              (QStringList{"In 1", "In 2", "Out A", "Out B", "Out C", "Out D"}));
-    QCOMPARE(pAmplifier->childAt(3)->pinIndex(), 1);
+    CHILD_AT(pOutB, pAmplifier, 3);
+    QCOMPARE(pOutB->pinIndex(), 1);
     QVERIFY(pAmplifier->arxProtocol());
     // The panels find their blocks by chassis key, category and node id.
     HNode *pMusic = root.findByCategoryAndNodeID(QStringLiteral("Blocks"), 2);
@@ -620,8 +690,7 @@ void TestXVPJHandler::demoDesign()
     QCOMPARE(pMusic->label(), QStringLiteral("Music Gain"));
     QCOMPARE(project.siteName(), QStringLiteral("Demo Site"));
     // The loudspeaker array, on this machine at its own port.
-    HChassis *pArray = chassisAt(root, 2);
-    QVERIFY(pArray);
+    CHASSIS_AT(pArray, root, 2);
     QCOMPARE(pArray->platform(), QStringLiteral("Ventra"));
     QCOMPARE(pArray->ipAddress(), QStringLiteral("127.0.0.1"));
     QCOMPARE(pArray->controlPort(), quint16(49494));
