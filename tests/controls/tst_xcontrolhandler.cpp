@@ -244,6 +244,8 @@ private slots:
     void controlFilter();
     void malformedFileKeepsWhatWasRead();
     void widgetLeafWithoutAControl();
+    void connectionKey_data();
+    void connectionKey();
 };
 
 void TestXControlHandler::initTestCase()
@@ -429,6 +431,54 @@ void TestXControlHandler::widgetLeafWithoutAControl()
     QTest::ignoreMessage(QtDebugMsg, "m_pActiveControl not defined while trying to processWidget( 10)");
     QVERIFY(XmlFileReader::parse(file, handler));
     QCOMPARE(scenes.childCount(), 0);
+}
+
+void TestXControlHandler::connectionKey_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("chassis"); // the label of the chassis found, empty for none
+    QTest::newRow("Chassis and a node id") << "Chassis|||5" << "Main DXR";
+    QTest::newRow("the other node id") << "Chassis|||6" << "Chassis|||5|||Hall";
+    // Only a key of exactly two parts is a node id: one of three parts is
+    // a label, even when its first two parts would name another chassis.
+    QTest::newRow("three parts") << "Chassis|||5|||Hall" << "Chassis|||5|||Hall";
+    QTest::newRow("three parts, no such label") << "Chassis|||6|||Hall" << "";
+    QTest::newRow("a label") << "Main DXR" << "Main DXR";
+    QTest::newRow("two parts, not Chassis") << "Device|||5" << "";
+}
+
+// A control finds its chassis through the connection key of the panel file.
+void TestXControlHandler::connectionKey()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, chassis);
+    HRoot root;
+    auto addChassis = [&root](int nodeId, const QString &label) {
+        auto *pChassis = new HChassis;
+        pChassis->setNodeID(nodeId);
+        pChassis->setLabel(label);
+        root.addChild(pChassis);
+    };
+    addChassis(5, QStringLiteral("Main DXR"));
+    addChassis(6, QStringLiteral("Chassis|||5|||Hall"));
+    QBuffer file;
+    file.setData(QStringLiteral("<VDS><Scenes><Scene name=\"S\"><Panels><Panel name=\"P\" type=\"complete\">"
+                                "<Controls><Control name=\"C\" type=\"Button\"><block>Gain1</block>"
+                                "<connection>%1</connection></Control></Controls></Panel></Panels>"
+                                "</Scene></Scenes></VDS>")
+                     .arg(key)
+                     .toUtf8());
+    CComposite scenes;
+    scenes.setKind("Scenes");
+    XControlHandler handler;
+    handler.setRootComposite(&scenes);
+    handler.setDeviceRoot(&root);
+    QVERIFY(XmlFileReader::parse(file, handler));
+    QVERIFY(scenes.childAt(0) && scenes.childAt(0)->childAt(0));
+    const CControl *pControl = scenes.childAt(0)->childAt(0)->childAt(0);
+    QVERIFY(pControl);
+    const HNode *pNode = pControl->node();
+    QCOMPARE(pNode ? pNode->parentNode()->label() : QString(), chassis);
 }
 
 VR_TEST_MAIN(TestXControlHandler)
