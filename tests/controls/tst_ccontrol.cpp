@@ -60,6 +60,8 @@ private slots:
     void requestState();
     void widgetsFromFactory();
     void widgetLinks();
+    void widgetLinkBoundary_data();
+    void widgetLinkBoundary();
     void selectPath_data();
     void selectPath();
     void centerNeedsMatchingKind();
@@ -304,6 +306,41 @@ void TestCControl::widgetLinks()
     QCOMPARE(widgets.at(2)->linkedWidget(), nullptr);
     QCOMPARE(widgets.at(3)->linkedWidget(), nullptr);
     QCOMPARE(widgets.at(4)->linkedWidget(), pB->widgets().first());
+}
+
+void TestCControl::widgetLinkBoundary_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("linked"); // the control of the linked widget, empty for none
+    QTest::newRow("0x7fff: this control") << "32767" << "A";
+    // Both controls hold a widget of id 0x8000; the link reaches neither.
+    QTest::newRow("0x8000: nothing") << "32768" << "";
+    QTest::newRow("0x8001: the panel") << "32769" << "B";
+}
+
+// Control A holds the linking widget and widgets of ids 0x7fff and 0x8000;
+// control B, beside it on the panel, holds widgets of ids 0x8000 and 0x8001.
+void TestCControl::widgetLinkBoundary()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, linked);
+    CComposite panel;
+    panel.setType("Panel");
+    auto *pA = makeControl(nullptr, "A", "Button", QString());
+    addWidget(pA, "button", {{"id", "1"}, {"link", link}});
+    addWidget(pA, "label", {{"id", "32767"}});
+    addWidget(pA, "frame", {{"id", "32768"}});
+    auto *pB = makeControl(nullptr, "B", "Label", QString());
+    addWidget(pB, "label", {{"id", "32768"}});
+    addWidget(pB, "frame", {{"id", "32769"}});
+    panel.addChild(pA);
+    panel.addChild(pB);
+    panel.bind();
+    QCOMPARE(pA->widgets().size(), 3);
+    const WWidget *pLinked = pA->widgets().first()->linkedWidget();
+    QCOMPARE(pLinked ? pLinked->control()->name() : QString(), linked);
+    if (pLinked)
+        QCOMPARE(pLinked->widgetId(), link.toUInt());
 }
 
 void TestCControl::selectPath_data()
