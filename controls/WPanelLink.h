@@ -22,6 +22,8 @@ public:
     bool providesToolTip() const override { return true; }
 
     QString targetPath() const { return m_targetPath; }
+    // The timer from a click to the jump; read by tests.
+    const QTimer &jumpTimer() const { return m_jumpTimer; }
 
 public slots:
     // Called by the QML item on a click.

@@ -470,11 +470,14 @@ void TestPassiveWidgets::panelLinkDrawsItsPictureOrItsText()
 }
 
 // A click has the application follow the link's path, after the jump
-// timer, never inside the click.
+// timer (5 ms, single shot), never inside the click.
 void TestPassiveWidgets::panelLinkClickAsksTheHost()
 {
     WPanelLink *pLink = make<WPanelLink>("panellink");
     QVERIFY(pLink);
+    QCOMPARE(pLink->jumpTimer().interval(), 5);
+    QVERIFY(pLink->jumpTimer().isSingleShot());
+    QVERIFY(!pLink->jumpTimer().isActive());
     QVERIFY(read(pLink, "<panellink><path>..\\Zones\\Mic Zone</path></panellink>"));
     FakePanelHost host;
     CControl control;
@@ -482,6 +485,7 @@ void TestPassiveWidgets::panelLinkClickAsksTheHost()
     pLink->setControl(&control);
     // The item's click handler calls the native half.
     QVERIFY(QMetaObject::invokeMethod(pLink, "selectPanel"));
+    QVERIFY(pLink->jumpTimer().isActive());
     QVERIFY(host.links.isEmpty());
     QTRY_COMPARE(host.links, QStringList{"..\\Zones\\Mic Zone"});
     pLink->setControl(nullptr);
