@@ -2,14 +2,17 @@
 
 #include "ButtonRig.h"
 #include "DeviceLink.h"
+#include "InterfaceQml.h"
 #include "comms/TTransform.h"
 #include "devices/HDXRLink.h"
+#include "project/SkinLoader.h"
 #include "project/XmlWriter.h"
 #include "widgets/WLevelButtons.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QElapsedTimer>
+#include <QQmlContext>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QXmlStreamReader>
@@ -103,6 +106,8 @@ private slots:
     void twoQuickClicksReachTheDevice();
     void deviceValueMovesTheItemOnly();
     void attributes();
+    void signsStayVisibleOnTheCanvas_data();
+    void signsStayVisibleOnTheCanvas();
     void savedAndReadBack();
     void textMarkers_data();
     void textMarkers();
@@ -428,6 +433,52 @@ void TestWLevelButtons::attributes()
     QVERIFY(!pLevels->readAttribute(QStringLiteral("orient"), QStringLiteral("vertical")));
     QVERIFY(!pLevels->readAttribute(QStringLiteral("rotation"), QStringLiteral("90")));
     QCOMPARE(pLevels->rotationAngle(), 0.0f);
+}
+
+void TestWLevelButtons::signsStayVisibleOnTheCanvas_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<bool>("knobAsCanvas");
+    QTest::newRow("Light, knob of the canvas colour") << "Light" << true;
+    QTest::newRow("Light, knob of its own colour") << "Light" << false;
+    QTest::newRow("Dark, knob of the canvas colour") << "Dark" << true;
+    QTest::newRow("Dark, knob of its own colour") << "Dark" << false;
+}
+
+// The "+" and "-" signs are drawn in the knob colour, unless that is the
+// canvas colour, on which they would vanish: then in the accent colour.
+void TestWLevelButtons::signsStayVisibleOnTheCanvas()
+{
+    QFETCH(QString, skin);
+    QFETCH(bool, knobAsCanvas);
+    ButtonRig rig;
+    QString errors;
+    std::unique_ptr<QObject> pInterface = InterfaceQml::create(rig.engine, &errors);
+    QVERIFY2(pInterface, qPrintable(errors));
+    rig.engine.rootContext()->setContextProperty(QStringLiteral("intrf"), pInterface.get());
+    SkinLoader loader;
+    loader.setTarget(pInterface.get());
+    QVERIFY(loader.loadSkin(skin));
+    const QColor canvas = pInterface->property("canvasColor").value<QColor>();
+    const QColor accent = pInterface->property("accentColor").value<QColor>();
+    QVERIFY(canvas.isValid() && accent.isValid() && canvas != accent);
+    const QColor knob = knobAsCanvas ? canvas : QColor(0xFF, 0x80, 0x00);
+
+    auto *pLevels = ButtonRig::bind<WLevelButtons>(
+        addLevels(rig, rig.addBlock(kMusicGain), kGainRange, {{"knobcolor", knob.name()}}));
+    QVERIFY(pLevels && pLevels->item());
+    QCOMPARE(pLevels->itemProperty("knobColor").value<QColor>(), knob);
+    const QColor expected = knobAsCanvas ? accent : knob;
+    QStringList signs;
+    const QList<QQuickItem *> descendants = pLevels->item()->findChildren<QQuickItem *>();
+    for (const QQuickItem *pChild : descendants) {
+        const QString text = pChild->property("text").toString();
+        if (!pChild->inherits("QQuickText") || (text != "+" && text != QStringLiteral("\u2212")))
+            continue;
+        signs << text;
+        QCOMPARE(pChild->property("color").value<QColor>(), expected);
+    }
+    QCOMPARE(signs.size(), 2);
 }
 
 void TestWLevelButtons::savedAndReadBack()
