@@ -31,20 +31,21 @@ CControl::~CControl()
 {
     TTransformFactory::unregisterControl(this);
     dropTransform();
-    // Widgets that were never unbound still go with their control.
-    for (const QPointer<WWidget> &pWidget : std::as_const(m_widgets)) {
+    // Widgets that were never unbound still go with their control, and so
+    // does one whose element the file broke off in. A widget lives among
+    // its QML item's resources: the item goes, and the widget with it.
+    const auto dispose = [](WWidget *pWidget) {
         if (!pWidget)
-            continue;
+            return;
         pWidget->leaveControl();
         if (QObject *pItem = pWidget->widget())
             pItem->deleteLater();
         else
             pWidget->deleteLater();
-    }
-    if (m_pPendingWidget) {
-        m_pPendingWidget->leaveControl();
-        m_pPendingWidget->deleteLater();
-    }
+    };
+    for (const QPointer<WWidget> &pWidget : std::as_const(m_widgets))
+        dispose(pWidget);
+    dispose(m_pPendingWidget);
     // A node made only for this control belongs to nobody else.
     if (m_pNode && !m_pNode->parentNode())
         delete m_pNode.data();

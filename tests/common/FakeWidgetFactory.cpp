@@ -16,5 +16,6 @@ WWidget *FakeWidgetFactory::create(const QString &typeName)
     pWidget->setWidget(pItem);
     pWidget->initialize(pItem);
     created.append(typeName);
+    roots.append(pItem);
     return pWidget;
 }

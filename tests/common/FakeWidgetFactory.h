@@ -2,6 +2,8 @@
 
 #include "controls/WWidgetFactory.h"
 
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 
 // A widget factory for tests: plain widgets over bare QQuickItem roots, no
@@ -14,4 +16,6 @@ public:
 
     QStringList refused{QStringLiteral("dropsite")};
     QStringList created;
+    // The root item of each widget made, null once it is deleted.
+    QList<QPointer<QQuickItem>> roots;
 };

@@ -59,6 +59,7 @@ private slots:
     void requestState_data();
     void requestState();
     void widgetsFromFactory();
+    void unendedWidgetGoesWithItsControl();
     void widgetLinks();
     void widgetLinkBoundary_data();
     void widgetLinkBoundary();
@@ -282,6 +283,24 @@ void TestCControl::widgetsFromFactory()
     QVERIFY(control->widgets().isEmpty());
     flushDeletes();
     QVERIFY(!pItem);
+}
+
+// A widget whose element the file broke off in (never ended) goes with its
+// control, root item and all, as the ended ones do.
+void TestCControl::unendedWidgetGoesWithItsControl()
+{
+    auto *pFactory = static_cast<FakeWidgetFactory *>(WDelegate::instance()->factory());
+    auto control = std::make_unique<CControl>();
+    QVERIFY(control->setWidgetAttribute("label", "x", "10"));
+    QVERIFY(control->widgets().isEmpty());
+    QVERIFY(!pFactory->roots.isEmpty());
+    const QPointer<QQuickItem> pRoot = pFactory->roots.last();
+    const QPointer<WWidget> pWidget = pRoot ? pRoot->findChild<WWidget *>("widget") : nullptr;
+    QVERIFY(pRoot && pWidget);
+    control.reset();
+    flushDeletes();
+    QVERIFY(!pWidget);
+    QVERIFY(!pRoot);
 }
 
 void TestCControl::widgetLinks()
