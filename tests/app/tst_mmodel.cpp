@@ -1,6 +1,7 @@
 #include "VrTest.h"
 
 #include "ModelFixture.h"
+#include "SourceTree.h"
 
 #include "app/MModel.h"
 #include "app/MQmlInterface.h"
@@ -175,7 +176,7 @@ void TestMModel::pagesFitTheControlArea()
     ModelFixture f;
     const qreal height = 274.7;
     f.viewItem.setSize(QSizeF(585, height));
-    f.model->loadProject(qEnvironmentVariable("VR_TEST_DATA") + QStringLiteral("/panels/lowpage.cpf"));
+    f.model->loadProject(SourceTree::testData(QStringLiteral("panels/lowpage.cpf")));
     QVERIFY(f.model->layoutCanvas());
     f.model->centerControls();
     QVERIFY(f.model->showPage(page));

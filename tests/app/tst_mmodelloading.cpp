@@ -46,6 +46,12 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The one-fader panel as the design tool writes it, with its file version.
 QByteArray versionedPanel(const QByteArray &version)
 {
@@ -348,7 +354,7 @@ void TestMModelLoading::refusedArchiveIsNotReadAsAPanelFile()
     QCOMPARE(f.model->scenes()->childCount(), 0);
     QCOMPARE(f.model->currentPanel(), nullptr);
     QCOMPARE(chassisCount(f.model->root()), 0);
-    QCOMPARE(resourceBytes(folder + QStringLiteral("/Archive/notes.txt")), QByteArray("mine"));
+    QCOMPARE(fileBytes(folder + QStringLiteral("/Archive/notes.txt")), QByteArray("mine"));
 }
 
 void TestMModelLoading::clearScenesEmptiesBothTrees()
