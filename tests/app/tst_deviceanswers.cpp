@@ -4,7 +4,6 @@
 #include "FakeHostProbe.h"
 #include "ModelFixture.h"
 #include "SimulatedVdsDevice.h"
-#include "app/MConnections.h"
 #include "app/MModel.h"
 #include "comms/IComposite.h"
 #include "comms/ITcpClient.h"
@@ -81,14 +80,7 @@ public:
             && model.followLink(QStringLiteral("..\\Demo\\Levels")) && faders().size() == 2;
     }
 
-    HChassis *processor() const
-    {
-        for (HChassis *pChassis : MConnections::chassisOf(f.model->root())) {
-            if (pChassis->title() == QLatin1String("DXR-880"))
-                return pChassis;
-        }
-        return nullptr;
-    }
+    HChassis *processor() const { return demoProcessor(f.model->root()); }
     ITcpClient *client() const { return qobject_cast<ITcpClient *>(processor()->transport()); }
     PProtocol *protocol() const { return processor()->protocol(); }
 

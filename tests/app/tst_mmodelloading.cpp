@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "VrTest.h"
 
 #include "ArchiveWriter.h"
@@ -38,18 +39,6 @@ void setDesignsFolder(const QString &folder)
         settings.remove(QStringLiteral("Path/Designs"));
     else
         settings.setValue(QStringLiteral("Path/Designs"), folder);
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The one-fader panel as the design tool writes it, with its file version.
@@ -354,7 +343,7 @@ void TestMModelLoading::refusedArchiveIsNotReadAsAPanelFile()
     QCOMPARE(f.model->scenes()->childCount(), 0);
     QCOMPARE(f.model->currentPanel(), nullptr);
     QCOMPARE(chassisCount(f.model->root()), 0);
-    QCOMPARE(fileBytes(folder + QStringLiteral("/Archive/notes.txt")), QByteArray("mine"));
+    QCOMPARE(readAll(folder + QStringLiteral("/Archive/notes.txt")), QByteArray("mine"));
 }
 
 void TestMModelLoading::clearScenesEmptiesBothTrees()

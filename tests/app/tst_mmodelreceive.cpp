@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "VrTest.h"
 
 #include "ArchiveWriter.h"
@@ -109,18 +110,6 @@ QByteArray bigEndian(quint32 value)
 QByteArray declaring(quint32 length, const QByteArray &content)
 {
     return bigEndian(length) + qCompress(content).mid(4);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 void setDesignsFolder(const QString &folder)

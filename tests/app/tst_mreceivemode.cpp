@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "VrTest.h"
 
 #include "MarkingTranslator.h"
@@ -19,12 +20,6 @@
 #include <QTcpServer>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void setDesignsFolder(const QString &folder)
 {

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "VrTest.h"
 
 #include "ArchiveWriter.h"
@@ -77,19 +78,6 @@ QByteArray projectWith(const QString &name, const QByteArray &stored)
     writer.addFile(QStringLiteral("/Stored.cpf"), panelFile(QStringLiteral("Stored")));
     writer.addRaw(name, stored);
     return writer.toByteArray();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
 // One figure from a /proc/self file: "name: value ..." (kB in status).

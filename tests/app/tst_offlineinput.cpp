@@ -6,7 +6,6 @@
 #include "SimulatedVdsDevice.h"
 #include "SimulatedVdsRoomCombiner.h"
 #include "SimulatedVdsTelephone.h"
-#include "app/MConnections.h"
 #include "app/MModel.h"
 #include "comms/ITcpClient.h"
 #include "comms/PProtocol.h"
@@ -137,14 +136,7 @@ public:
 
     MModel *model() const { return pFixture->model.get(); }
 
-    HChassis *processor() const
-    {
-        for (HChassis *pChassis : MConnections::chassisOf(model()->root())) {
-            if (pChassis->title() == QLatin1String("DXR-880"))
-                return pChassis;
-        }
-        return nullptr;
-    }
+    HChassis *processor() const { return demoProcessor(model()->root()); }
     PProtocol *protocol() const { return processor()->protocol(); }
 
     // The first widget of the named control on the shown panel.

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "VrTest.h"
 
 #include "DemoAtPorts.h"
@@ -58,12 +59,6 @@ QByteArray panelFile(const QByteArray &order)
            "<horizcenter>1</horizcenter><multiplyScaleFactor>1</multiplyScaleFactor></Property></Canvas>\n"
            "<Scenes><Scene name=\"Site\"><Panels>\n"
            + panels + "</Panels></Scene></Scenes>\n</VDS>\n";
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 CComposite *panelNamed(MModel &model, const QString &name)

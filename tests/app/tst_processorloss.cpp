@@ -5,7 +5,6 @@
 #include "ModelFixture.h"
 #include "SimulatedVdsDevice.h"
 #include "SimulatedVdsTelephone.h"
-#include "app/MConnections.h"
 #include "app/MModel.h"
 #include "comms/IComposite.h"
 #include "comms/ITcpClient.h"
@@ -84,14 +83,7 @@ public:
         return processor() && client();
     }
 
-    HChassis *processor() const
-    {
-        for (HChassis *pChassis : MConnections::chassisOf(f.model->root())) {
-            if (pChassis->title() == QLatin1String("DXR-880"))
-                return pChassis;
-        }
-        return nullptr;
-    }
+    HChassis *processor() const { return demoProcessor(f.model->root()); }
     ITcpClient *client() const { return qobject_cast<ITcpClient *>(processor()->transport()); }
     PProtocol *protocol() const { return processor()->protocol(); }
 

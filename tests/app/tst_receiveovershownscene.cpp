@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "VrTest.h"
 
 #include "DemoAtPorts.h"
@@ -33,18 +34,6 @@
 namespace {
 
 constexpr int Patience = 10000;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 // What the shown panels' widgets are tied to outside their controls:
 // the devices' protocols and feeds, the shared transforms, the nodes.

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "VrTest.h"
 
 #include "DropListRig.h"
@@ -18,12 +19,6 @@
 namespace {
 
 constexpr int Patience = 5000;
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The widget's element as it saves itself.
 QString savedElement(const WDropList *pList)

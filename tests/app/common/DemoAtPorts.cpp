@@ -2,6 +2,8 @@
 
 #include "ArchiveWriter.h"
 #include "SourceTree.h"
+#include "app/MConnections.h"
+#include "devices/HChassis.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,4 +61,13 @@ QString writeDemoAtPorts(quint16 processorPort, quint16 arrayPort, quint16 proxy
                    demoFile(QStringLiteral("Sources.txt"), processorPort, arrayPort, proxyPort));
     const QString path = QDir::current().filePath("demo-at-test-ports.cpz");
     return writer.writeTo(path) ? path : QString();
+}
+
+HChassis *demoProcessor(HNode *pRoot)
+{
+    for (HChassis *pChassis : MConnections::chassisOf(pRoot)) {
+        if (pChassis->title() == QLatin1String("DXR-880"))
+            return pChassis;
+    }
+    return nullptr;
 }
