@@ -11,12 +11,34 @@
 #include <QSignalSpy>
 #include <QThread>
 
-#include <functional>
 #include <memory>
 
 namespace {
 constexpr int Patience = 5000;
 const QString kHost = QStringLiteral("127.0.0.1");
+
+// The most frames passed on in one turn of the event loop. A queued call
+// that queues itself marks each turn; it goes with the counter.
+class FramesPerTurn
+{
+public:
+    FramesPerTurn() { onTurn(); }
+    // One frame passed on; true for the first of its turn.
+    bool count() { return m_thisTurn++ == 0; }
+    int most() const { return qMax(m_most, m_thisTurn); }
+
+private:
+    void onTurn()
+    {
+        m_most = qMax(m_most, m_thisTurn);
+        m_thisTurn = 0;
+        QMetaObject::invokeMethod(&m_turns, [this] { onTurn(); }, Qt::QueuedConnection);
+    }
+
+    QObject m_turns;
+    int m_thisTurn = 0;
+    int m_most = 0;
+};
 } // namespace
 
 // The WebSocket client and the meter repository against the simulated
@@ -271,21 +293,12 @@ void TestIWebSocketClient::floodKeepsTheQueueBoundedAndShowsTheNewest()
     int waitingSeen = 0;
     auto sample = [&] { waitingSeen = qMax(waitingSeen, client.waitingCount()); };
     bool endSeen = false;
-    int framesThisTurn = 0;
-    int mostFramesInATurn = 0;
+    FramesPerTurn perTurn;
     client.setProtocolMessageHandler([&](const QString &m) {
         sample();
         endSeen = endSeen || m == QLatin1String("end");
-        ++framesThisTurn;
+        perTurn.count();
     });
-    // Runs once a turn of the event loop: a queued call that queues itself.
-    QObject turns;
-    std::function<void()> onTurn = [&] {
-        mostFramesInATurn = qMax(mostFramesInATurn, framesThisTurn);
-        framesThisTurn = 0;
-        QMetaObject::invokeMethod(&turns, onTurn, Qt::QueuedConnection);
-    };
-    onTurn();
     QList<double> shown;
     connect(&repository, &ArxModelRepository::audioModelUpdate, this, [&](const ArxWebSocketModel &model) {
         shown << model.outputValues.value(0);
@@ -313,8 +326,8 @@ void TestIWebSocketClient::floodKeepsTheQueueBoundedAndShowsTheNewest()
     // A turn reads ReadChunkBytes at most, frames of 3 bytes at the least,
     // and passes on MaxFramesPerTurn of those waiting.
     const int turnBound = int(IWebSocketClient::ReadChunkBytes / 3) + IWebSocketClient::MaxFramesPerTurn + 1;
-    QVERIFY2(mostFramesInATurn <= turnBound,
-             qPrintable(QStringLiteral("%1 frames in one turn").arg(mostFramesInATurn)));
+    QVERIFY2(perTurn.most() <= turnBound,
+             qPrintable(QStringLiteral("%1 frames in one turn").arg(perTurn.most())));
     if (!carriesMeters) {
         QVERIFY(shown.isEmpty());
         return;
@@ -335,20 +348,12 @@ void TestIWebSocketClient::aTurnReadsABoundedShareOfABackedUpFeed()
     DeviceThread<SimulatedArxAmplifier> amplifier;
     IArxAddress::setPort(amplifier.get<quint16>([](SimulatedArxAmplifier &a) { return a.port(); }));
     IWebSocketClient client;
-    int framesThisTurn = 0;
-    int mostFramesInATurn = 0;
+    FramesPerTurn perTurn;
     client.setProtocolMessageHandler([&](const QString &) {
         // The first frame of a turn takes long.
-        if (framesThisTurn++ == 0)
+        if (perTurn.count())
             QThread::msleep(20);
     });
-    QObject turns;
-    std::function<void()> onTurn = [&] {
-        mostFramesInATurn = qMax(mostFramesInATurn, framesThisTurn);
-        framesThisTurn = 0;
-        QMetaObject::invokeMethod(&turns, onTurn, Qt::QueuedConnection);
-    };
-    onTurn();
     client.connectToHost(kHost);
     QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), Patience);
 
@@ -357,8 +362,8 @@ void TestIWebSocketClient::aTurnReadsABoundedShareOfABackedUpFeed()
     QTRY_COMPARE_WITH_TIMEOUT(sent(), Frames, 30000);
     client.close();
     const int turnBound = int(IWebSocketClient::ReadChunkBytes / 3) + 1;
-    QVERIFY2(mostFramesInATurn <= turnBound,
-             qPrintable(QStringLiteral("%1 frames in one turn").arg(mostFramesInATurn)));
+    QVERIFY2(perTurn.most() <= turnBound,
+             qPrintable(QStringLiteral("%1 frames in one turn").arg(perTurn.most())));
 }
 
 // The amplifier closes the socket: the client is disconnected and says so
