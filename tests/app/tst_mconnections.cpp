@@ -1,5 +1,6 @@
 #include "VrTest.h"
 
+#include "ClosedPort.h"
 #include "FakeProtocolHost.h"
 #include "StubInterface.h"
 #include "TestDevices.h"
@@ -13,20 +14,11 @@
 #include "devices/HRoot.h"
 
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <memory>
 #include <vector>
 
 namespace {
-
-// A port on 127.0.0.1 where nothing listens: connecting is refused.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 // The service with a plain object for the indicator, a canvas for its skin
 // and one panel for its polling.
@@ -145,7 +137,7 @@ void TestMConnections::goingOnLineLinksEveryProtocolOnce()
 {
     Rig rig;
     HRoot root;
-    const quint16 port = closedPort();
+    const quint16 port = closedLocalPort();
     HChassis *pMain = TestDevices::addLocalChassis(&root, QStringLiteral("Main"), port);
     HChassis *pOther = TestDevices::addLocalChassis(&root, QStringLiteral("Other"), port);
     FakeProtocolHost host;
@@ -179,7 +171,7 @@ void TestMConnections::eachProtocolHearsEachChangeOnce()
 {
     Rig rig;
     HRoot root;
-    const quint16 port = closedPort();
+    const quint16 port = closedLocalPort();
     HChassis *pUsed = TestDevices::addLocalChassis(&root, QStringLiteral("Used"), port);
     // A device with nothing in use.
     auto *pIdle = new HChassis;

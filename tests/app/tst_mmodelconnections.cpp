@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QQmlContext>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <functional>
 #include <memory>
@@ -47,14 +46,6 @@ HChassis *addLocalArray(HRoot *pRoot)
 }
 
 constexpr int Patience = 10000;
-
-// A port on 127.0.0.1 where nothing listens: connecting is refused.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 // A control that counts the state requests of the sweep.
 class CountingControl : public CControl
@@ -229,7 +220,7 @@ void TestMModelConnections::indicator()
         TestDevices::addLocalChassis(f.model->root(), QStringLiteral("Up %1").arg(i), devices.back()->port());
     }
     for (int i = 0; i < refusing; ++i)
-        TestDevices::addLocalChassis(f.model->root(), QStringLiteral("Down %1").arg(i), closedPort());
+        TestDevices::addLocalChassis(f.model->root(), QStringLiteral("Down %1").arg(i), closedLocalPort());
     QList<HChassis *> arrayChassis;
     for (int i = 0; i < arrays; ++i)
         arrayChassis.append(addLocalArray(f.model->root()));
@@ -250,7 +241,7 @@ void TestMModelConnections::reportedStateDoesNotDecide()
     SimulatedVdsDevice device;
     QVERIFY(device.listen());
     HChassis *pUp = TestDevices::addLocalChassis(f.model->root(), QStringLiteral("Up"), device.port());
-    HChassis *pDown = TestDevices::addLocalChassis(f.model->root(), QStringLiteral("Down"), closedPort());
+    HChassis *pDown = TestDevices::addLocalChassis(f.model->root(), QStringLiteral("Down"), closedLocalPort());
     f.model->setConnectionsEnabled(true);
     f.model->rebuildInterfaceSet();
     QTRY_VERIFY_WITH_TIMEOUT(pUp->transport()->isConnected(), Patience);
@@ -269,7 +260,7 @@ void TestMModelConnections::lossIsPassedToEveryProtocol()
     SimulatedVdsDevice device;
     QVERIFY(device.listen());
     HChassis *pUp = TestDevices::addLocalChassis(f.model->root(), QStringLiteral("Up"), device.port());
-    HChassis *pDown = TestDevices::addLocalChassis(f.model->root(), QStringLiteral("Down"), closedPort());
+    HChassis *pDown = TestDevices::addLocalChassis(f.model->root(), QStringLiteral("Down"), closedLocalPort());
     f.model->setConnectionsEnabled(true);
     f.model->rebuildInterfaceSet();
     QTRY_VERIFY_WITH_TIMEOUT(pUp->transport()->isConnected(), Patience);
@@ -476,7 +467,7 @@ void TestMModelConnections::statusDevices()
 {
     ModelFixture f;
     HRoot *pRoot = f.model->root();
-    TestDevices::addLocalChassis(pRoot, QStringLiteral("Main"), closedPort());
+    TestDevices::addLocalChassis(pRoot, QStringLiteral("Main"), closedLocalPort());
     HChassis *pArray = addLocalArray(pRoot);
     auto *pArx = new HChassis;
     read(*pArx, {"title=ARX-4800", "label=Amp", "ipAddress=127.0.0.1", "deviceType=ARX-4800"});
@@ -520,7 +511,7 @@ void TestMModelConnections::statusDevices()
 void TestMModelConnections::noStatusDevicesNoDashboardIcon()
 {
     ModelFixture f;
-    TestDevices::addLocalChassis(f.model->root(), QStringLiteral("Main"), closedPort());
+    TestDevices::addLocalChassis(f.model->root(), QStringLiteral("Main"), closedLocalPort());
     QVERIFY(!f.model->hasStatusDevices());
     QVERIFY(f.model->statusDevices().isEmpty());
     QVERIFY(!f.model->getInterface()->shouldDisplayDeviceStatusDashboardIcon());

@@ -1,5 +1,7 @@
 #include "SimulatedVdsDevice.h"
 
+#include "PortReservation.h"
+
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
@@ -29,6 +31,7 @@ bool SimulatedVdsDevice::listen(quint16 port)
 {
     if (m_server.isListening())
         return true;
+    m_pAwayPort.reset();
     if (!m_server.listen(QHostAddress::LocalHost, port))
         return false;
     m_port = m_server.serverPort();
@@ -37,7 +40,10 @@ bool SimulatedVdsDevice::listen(quint16 port)
 
 void SimulatedVdsDevice::stopListening()
 {
+    if (!m_server.isListening())
+        return;
     m_server.close();
+    m_pAwayPort = std::make_unique<PortReservation>(PortReservation::Tcp, m_port);
 }
 
 void SimulatedVdsDevice::setResponse(const QByteArray &prefix, const Response &response)

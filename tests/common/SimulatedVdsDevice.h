@@ -8,6 +8,10 @@
 #include <QPointer>
 #include <QTcpServer>
 
+#include <memory>
+
+class PortReservation;
+
 class QTcpSocket;
 class SimulatedVdsBehaviour;
 
@@ -71,7 +75,8 @@ public:
 
     // Listens on 127.0.0.1 at the port (0: any free one).
     bool listen(quint16 port = 0);
-    // Stops taking new connections; open ones stay.
+    // Stops taking new connections; open ones stay. The port stays held,
+    // refusing, until listen() takes it again.
     void stopListening();
     quint16 port() const { return m_port; }
 
@@ -166,6 +171,7 @@ private:
 
     QTcpServer m_server;
     quint16 m_port = 0;
+    std::unique_ptr<PortReservation> m_pAwayPort;
     QList<QPair<QByteArray, Response>> m_responses;
     QList<SimulatedVdsBehaviour *> m_behaviours;
     Response m_defaultResponse;

@@ -1,5 +1,7 @@
 #include "SimulatedVentraArray.h"
 
+#include "PortReservation.h"
+
 #include <QNetworkDatagram>
 #include <QTimer>
 
@@ -34,6 +36,7 @@ SimulatedVentraArray::~SimulatedVentraArray() = default;
 bool SimulatedVentraArray::listen(quint16 port)
 {
     m_socket.close();
+    m_pAwayPort.reset();
     if (!m_socket.bind(QHostAddress(QHostAddress::LocalHost), port)) {
         m_port = 0;
         return false;
@@ -45,6 +48,8 @@ bool SimulatedVentraArray::listen(quint16 port)
 void SimulatedVentraArray::stopListening()
 {
     m_socket.close();
+    if (m_port != 0)
+        m_pAwayPort = std::make_unique<PortReservation>(PortReservation::Udp, m_port);
     m_port = 0;
 }
 

@@ -8,6 +8,10 @@
 #include <QObject>
 #include <QUdpSocket>
 
+#include <memory>
+
+class PortReservation;
+
 // A loudspeaker array for tests, benchmarks and a person: a UDP socket on
 // 127.0.0.1 that takes datagrams of carriage-return terminated requests and
 // answers each datagram with one datagram to its sender, one line per
@@ -91,6 +95,7 @@ public:
 
     // Listens on 127.0.0.1 at the port (0: any free one).
     bool listen(quint16 port = 0);
+    // The port stays held until listen() takes it again.
     void stopListening();
     quint16 port() const { return m_port; }
 
@@ -155,6 +160,7 @@ private:
 
     QUdpSocket m_socket;
     quint16 m_port = 0;
+    std::unique_ptr<PortReservation> m_pAwayPort;
     QByteArray m_moduleCount = "3";
     Module m_modules[MaxModules];
     QHash<QByteArray, QByteArray> m_values;
