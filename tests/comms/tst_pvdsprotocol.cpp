@@ -58,6 +58,20 @@ struct Binding
     TStrV transform;
 };
 
+// The protocol over a recording client that counts as connected.
+struct RecordedProtocol
+{
+    RecordedProtocol()
+    {
+        client.setConnected(true);
+        protocol.setInterface(&client);
+        protocol.setHost(&host);
+    }
+    RecordingTcpClient client;
+    PVDSProtocol protocol;
+    FakeProtocolHost host;
+};
+
 // Queues a marker that waits for nothing and waits until the device has
 // it: what the protocol queued before has reached the device by then.
 bool sync(ITcpClient &client, SimulatedVdsDevice &device)
@@ -221,12 +235,8 @@ private slots:
             QTEST(!PVDSProtocol::buildGetCommand(&binding.transform, &get), "getRefused");
 
         // Through the protocol: nothing goes out and the answer is false.
-        RecordingTcpClient client;
-        client.setConnected(true);
-        PVDSProtocol protocol;
-        protocol.setInterface(&client);
-        FakeProtocolHost host;
-        protocol.setHost(&host);
+        RecordedProtocol recorded;
+        auto &[client, protocol, host] = recorded;
         client.sent.clear();
         QFETCH(bool, setRefused);
         QCOMPARE(protocol.sendValue(&binding.transform), !setRefused);
@@ -239,12 +249,8 @@ private slots:
     // waits for the acknowledge.
     void sendTypesAndSubscriptionTexts()
     {
-        RecordingTcpClient client;
-        client.setConnected(true);
-        PVDSProtocol protocol;
-        protocol.setInterface(&client);
-        FakeProtocolHost host;
-        protocol.setHost(&host);
+        RecordedProtocol recorded;
+        auto &[client, protocol, host] = recorded;
         using Sent = RecordingTcpClient::Sent;
         auto same = [](const Sent &sent, const QByteArray &data, int type,
                        const QByteArray &expected) {
@@ -314,12 +320,8 @@ private slots:
     // holds is shown instead of the refused value.
     void refusedSetIsReadBack()
     {
-        RecordingTcpClient client;
-        client.setConnected(true);
-        PVDSProtocol protocol;
-        protocol.setInterface(&client);
-        FakeProtocolHost host;
-        protocol.setHost(&host);
+        RecordedProtocol recorded;
+        auto &[client, protocol, host] = recorded;
         Binding gain(0);
         gain.attributes.setIndex1(2);
         QVERIFY(protocol.requestValue(&gain.transform));
@@ -637,12 +639,8 @@ private slots:
     // more. Polled, a refusal changes nothing.
     void refusedSubscriptionIsPolled()
     {
-        RecordingTcpClient client;
-        client.setConnected(true);
-        PVDSProtocol protocol;
-        protocol.setInterface(&client);
-        FakeProtocolHost host;
-        protocol.setHost(&host);
+        RecordedProtocol recorded;
+        auto &[client, protocol, host] = recorded;
         Binding gain(0), other(0), system(4);
         gain.attributes.setIndex1(2);
         other.attributes.setIndex1(2);
