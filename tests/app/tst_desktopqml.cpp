@@ -1,5 +1,6 @@
 #include "VrTest.h"
 
+#include "SkinNames.h"
 #include "app/DQmlMessageDialog.h"
 #include "app/MQmlInterface.h"
 #include "controls/VModeManager.h"
@@ -460,7 +461,7 @@ void TestDesktopQml::dashboardButtonFollowsSkin_data()
 {
     QTest::addColumn<QString>("skin");
     QTest::addColumn<QString>("row");
-    for (const char *skin : {"Light", "Dark"}) {
+    for (const char *skin : SkinNames::Skins) {
         QTest::addRow("%s, tool row", skin) << QString::fromLatin1(skin) << kToolBar;
         QTest::addRow("%s, small tool row", skin) << QString::fromLatin1(skin) << kMinToolBar;
     }

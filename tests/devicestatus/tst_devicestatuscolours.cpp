@@ -2,6 +2,7 @@
 
 #include "Contrast.h"
 #include "InterfaceQml.h"
+#include "SkinNames.h"
 #include "devicestatus/DeviceNetworkState.h"
 #include "devicestatus/DeviceStatusDeviceListModel.h"
 #include "devicestatus/DeviceStatusInterfaceObject.h"
@@ -150,8 +151,8 @@ void TestDeviceStatusColours::unreachableStatesStandOut_data()
     QTest::addColumn<QString>("skin");
     QTest::addColumn<QString>("accent");
     QTest::addColumn<int>("state");
-    for (const char *skin : {"Light", "Dark"}) {
-        for (const char *accent : {"Black", "Blue", "Green", "Pink", "Red", "White", "Yellow"}) {
+    for (const char *skin : SkinNames::Skins) {
+        for (const char *accent : SkinNames::Accents) {
             for (const int state : {1, 2}) {
                 QTest::addRow("%s %s, state %d", skin, accent, state)
                     << QString::fromLatin1(skin) << QString::fromLatin1(accent) << state;
@@ -226,7 +227,7 @@ void TestDeviceStatusColours::stateWordsRead_data()
 {
     QTest::addColumn<QString>("skin");
     QTest::addColumn<int>("state");
-    for (const char *skin : {"Light", "Dark"}) {
+    for (const char *skin : SkinNames::Skins) {
         for (int state = DeviceNetworkState::Connecting; state <= DeviceNetworkState::Connected; ++state) {
             QTest::addRow("%s, %s", skin, qPrintable(DeviceNetworkState::name(state)))
                 << QString::fromLatin1(skin) << state;

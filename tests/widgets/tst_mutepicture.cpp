@@ -4,6 +4,7 @@
 #include "Contrast.h"
 #include "InterfaceQml.h"
 #include "QuickItemSearch.h"
+#include "SkinNames.h"
 #include "comms/TTransform.h"
 #include "project/SkinLoader.h"
 #include "widgets/WButton.h"
@@ -31,8 +32,8 @@ void TestMutePicture::mutedPictureStandsOut_data()
     QTest::addColumn<QString>("skin");
     QTest::addColumn<QString>("accent");
     QTest::addColumn<bool>("withCaption");
-    for (const char *skin : {"Light", "Dark"}) {
-        for (const char *accent : {"Black", "Blue", "Green", "Pink", "Red", "White", "Yellow"}) {
+    for (const char *skin : SkinNames::Skins) {
+        for (const char *accent : SkinNames::Accents) {
             for (const bool withCaption : {false, true}) {
                 QTest::addRow("%s %s, %s", skin, accent, withCaption ? "with caption" : "picture alone")
                     << QString::fromLatin1(skin) << QString::fromLatin1(accent) << withCaption;
