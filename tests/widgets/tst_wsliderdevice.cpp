@@ -34,6 +34,28 @@ QByteArray lastSet(const SimulatedVdsDevice &device)
     return last;
 }
 
+// The Music Gain fader on its block, bound through the protocol.
+CControl *addGainFader(FaderRig &rig, PVDSProtocol &protocol)
+{
+    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain", "level=-10 @max=12 @min=-60"});
+    pNode->setProtocol(&protocol);
+    return rig.addFader("Music Level", pNode, kGainRange);
+}
+
+// Shows the bound fader. Subscribed, the device reports its value once the
+// subscription is in, as binding asked for it. The knob then rests at value.
+void showFaderAt(FaderRig &rig, WSlider *pSlider, SimulatedVdsDevice &device, bool subscribed, int value)
+{
+    QVERIFY(pSlider);
+    QVERIFY(rig.showWindow());
+    if (subscribed) {
+        QTRY_COMPARE_WITH_TIMEOUT(device.subscriptions(), QList<QByteArray>{kKey}, Patience);
+        device.push(device.replyLine(kKey));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(FaderRig::itemValue(pSlider), value, Patience);
+    QTRY_VERIFY(FaderRig::isKnobAtRest(pSlider));
+}
+
 } // namespace
 
 // A fader bound through the VDS protocol to the simulated device on
@@ -84,20 +106,12 @@ void TestWSliderDevice::dragAndDeviceValues()
     QCOMPARE(protocol.isSubscribed(), subscribe);
 
     FaderRig rig;
-    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain", "level=-10 @max=12 @min=-60"});
-    pNode->setProtocol(&protocol);
-    CControl *pControl = rig.addFader("Music Level", pNode, kGainRange);
+    CControl *pControl = addGainFader(rig, protocol);
     WSlider *pSlider = FaderRig::bind(pControl);
-    QVERIFY(pSlider);
+    showFaderAt(rig, pSlider, device, subscribe, -20);
+    if (QTest::currentTestFailed())
+        return;
     TTransform *pTransform = pControl->transform();
-    QVERIFY(rig.showWindow());
-    if (subscribe) {
-        // Binding asked for a subscription; the device reports its value.
-        QTRY_COMPARE_WITH_TIMEOUT(device.subscriptions(), QList<QByteArray>{kKey}, Patience);
-        device.push(device.replyLine(kKey));
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(FaderRig::itemValue(pSlider), -20, Patience);
-    QTRY_VERIFY(FaderRig::isKnobAtRest(pSlider));
 
     // A quick drag: one set, with the knob's last value.
     QPointF at = rig.dragBy(pSlider, 15, -1.0);
@@ -169,15 +183,10 @@ void TestWSliderDevice::refusedSetShowsTheDeviceValue()
     QTRY_VERIFY_WITH_TIMEOUT(protocol.isSubscribed(), Patience);
 
     FaderRig rig;
-    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain", "level=-10 @max=12 @min=-60"});
-    pNode->setProtocol(&protocol);
-    WSlider *pSlider = FaderRig::bind(rig.addFader("Music Level", pNode, kGainRange));
-    QVERIFY(pSlider);
-    QVERIFY(rig.showWindow());
-    QTRY_COMPARE_WITH_TIMEOUT(device.subscriptions(), QList<QByteArray>{kKey}, Patience);
-    device.push(device.replyLine(kKey));
-    QTRY_COMPARE_WITH_TIMEOUT(FaderRig::itemValue(pSlider), -40, Patience);
-    QTRY_VERIFY(FaderRig::isKnobAtRest(pSlider));
+    WSlider *pSlider = FaderRig::bind(addGainFader(rig, protocol));
+    showFaderAt(rig, pSlider, device, true, -40);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(device.commandCount(kKey), 0);
 
     rig.release(rig.dragBy(pSlider, 20, -1.0));
@@ -206,15 +215,10 @@ void TestWSliderDevice::refusedDragSendsItsValueOnce()
     QVERIFY(link.protocol.isSubscribed());
 
     FaderRig rig;
-    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain", "level=-10 @max=12 @min=-60"});
-    pNode->setProtocol(&link.protocol);
-    WSlider *pSlider = FaderRig::bind(rig.addFader("Music Level", pNode, kGainRange));
-    QVERIFY(pSlider);
-    QVERIFY(rig.showWindow());
-    QTRY_COMPARE_WITH_TIMEOUT(link.device.subscriptions(), QList<QByteArray>{kKey}, DeviceLink::Patience);
-    link.device.push(link.device.replyLine(kKey));
-    QTRY_COMPARE_WITH_TIMEOUT(FaderRig::itemValue(pSlider), -40, DeviceLink::Patience);
-    QTRY_VERIFY(FaderRig::isKnobAtRest(pSlider));
+    WSlider *pSlider = FaderRig::bind(addGainFader(rig, link.protocol));
+    showFaderAt(rig, pSlider, link.device, true, -40);
+    if (QTest::currentTestFailed())
+        return;
 
     const QPointF at = rig.dragBy(pSlider, 20, -1.0);
     QVERIFY(FaderRig::itemValue(pSlider) > -30);
@@ -249,15 +253,10 @@ void TestWSliderDevice::reportedValueWinsOverThePendingOne()
     QVERIFY(link.protocol.isSubscribed());
 
     FaderRig rig;
-    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain", "level=-10 @max=12 @min=-60"});
-    pNode->setProtocol(&link.protocol);
-    WSlider *pSlider = FaderRig::bind(rig.addFader("Music Level", pNode, kGainRange));
-    QVERIFY(pSlider);
-    QVERIFY(rig.showWindow());
-    QTRY_COMPARE_WITH_TIMEOUT(link.device.subscriptions(), QList<QByteArray>{kKey}, DeviceLink::Patience);
-    link.device.push(link.device.replyLine(kKey));
-    QTRY_COMPARE_WITH_TIMEOUT(FaderRig::itemValue(pSlider), -20, DeviceLink::Patience);
-    QTRY_VERIFY(FaderRig::isKnobAtRest(pSlider));
+    WSlider *pSlider = FaderRig::bind(addGainFader(rig, link.protocol));
+    showFaderAt(rig, pSlider, link.device, true, -20);
+    if (QTest::currentTestFailed())
+        return;
 
     const QPointF at = rig.dragBy(pSlider, 15, -1.0);
     const int dragged = FaderRig::itemValue(pSlider);
