@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "VrTest.h"
 
+#include "ArchiveFolderSetup.h"
 #include "ArchiveWriter.h"
 #include "FakeWidgetFactory.h"
 #include "ModelFixture.h"
@@ -318,11 +319,10 @@ void TestMModelLoading::refusedArchiveIsNotReadAsAPanelFile()
     ModelFixture f;
     f.model->loadProject(MModel::projectFilePath());
     QVERIFY(chassisCount(f.model->root()) > 0);
-    const QString folder = QDir::current().filePath(QStringLiteral("earlier"));
-    QVERIFY(QDir().mkpath(folder + QStringLiteral("/Archive")));
-    QVERIFY(writeFile(folder + QStringLiteral("/Archive/notes.txt"), "mine"));
-    QSettings settings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"));
-    settings.setValue(QStringLiteral("Path/Archive"), folder);
+    const QString folder =
+        setUpArchiveFolder(QStringLiteral("user files"), QDir::current().filePath(QStringLiteral("earlier")));
+    QVERIFY(!folder.isEmpty());
+    setArchiveSetting(folder);
     ArchiveWriter writer;
     writer.addFile(QStringLiteral("/Site.cpf"), TestDevices::oneFaderPanel());
     const QString path = QDir::current().filePath(QStringLiteral("site.cpz"));
@@ -335,7 +335,7 @@ void TestMModelLoading::refusedArchiveIsNotReadAsAPanelFile()
     f.model->loadProject(path);
     qInstallMessageHandler(previous);
     UArchive::setErrorReporter(nullptr);
-    settings.remove(QStringLiteral("Path/Archive"));
+    setArchiveSetting(QString());
 
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().contains(QStringLiteral("did not put there")), qPrintable(boxes.first()));

@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "VrTest.h"
 
+#include "ArchiveFolderSetup.h"
 #include "ArchiveWriter.h"
 #include "FolderSnapshot.h"
 #include "ModelFixture.h"
@@ -514,12 +515,8 @@ void TestMModelReceive::archiveFolderThatCannotTakeThePush()
     const auto unpackedBefore = FolderSnapshot::take(oldRoot);
     const QString base = QDir::current().filePath(QStringLiteral("folders/") + QString(setup).replace(' ', '-'));
     const QString root = base + QStringLiteral("/Archive");
-    if (setup == QLatin1String("user files"))
-        QVERIFY(QDir().mkpath(root + QStringLiteral("/image")) && writeFile(root + "/Demo.cpf", "earlier"));
-    else
-        QVERIFY(writeFile(base, "a file"));
-    QSettings settings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"));
-    settings.setValue(QStringLiteral("Path/Archive"), base);
+    QCOMPARE(setUpArchiveFolder(setup, base), base);
+    setArchiveSetting(base);
     const auto folderBefore = FolderSnapshot::take(QDir::current().filePath(QStringLiteral("folders")));
 
     ScriptedSender sender;
@@ -527,7 +524,7 @@ void TestMModelReceive::archiveFolderThatCannotTakeThePush()
     f->model->receiveMode().setWaitHook(
         [&](QMessageBox *) { sender.start(f->model->receiveServer()->serverPort()); });
     const bool taken = f->model->receiveAndLoadDesign();
-    settings.remove(QStringLiteral("Path/Archive"));
+    setArchiveSetting(QString());
 
     QVERIFY(sender.finished());
     QVERIFY(!taken);

@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "VrTest.h"
 
+#include "ArchiveFolderSetup.h"
 #include "ArchiveWriter.h"
 #include "FolderSnapshot.h"
 #include "MarkingTranslator.h"
@@ -157,8 +158,7 @@ void TestMStartupProject::init()
 
 void TestMStartupProject::cleanup()
 {
-    QSettings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"))
-        .remove(QStringLiteral("Path/Archive"));
+    setArchiveSetting(QString());
 }
 
 void TestMStartupProject::cleanupTestCase()
@@ -373,16 +373,8 @@ void TestMStartupProject::unusableArchiveFolderOpensTheDemo()
     QFETCH(QString, reason);
     const QString base = QDir::current().filePath(QStringLiteral("folders/") + QString(setup).replace(' ', '-'));
     const QString root = base + QStringLiteral("/Archive");
-    if (setup == QLatin1String("user files")) {
-        QVERIFY(writeFile(root + QStringLiteral("/Demo.cpf"), "an earlier installation's"));
-        QVERIFY(writeFile(root + QStringLiteral("/image/Logo.png"), "logo"));
-    } else if (setup == QLatin1String("file as parent")) {
-        QVERIFY(writeFile(base, "a file"));
-    } else if (setup == QLatin1String("file as root")) {
-        QVERIFY(writeFile(root, "a file"));
-    }
-    QSettings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"))
-        .setValue(QStringLiteral("Path/Archive"), base);
+    QCOMPARE(setUpArchiveFolder(setup, base), base);
+    setArchiveSetting(base);
     const QString path = m_designs + QStringLiteral("/download.cpn");
     const QByteArray content = projectWith("/image/Logo.png", qCompress("logo"));
     if (stored)

@@ -1,19 +1,14 @@
 #include "FolderSnapshot.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
 const QByteArray FolderMark("<folder>");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -26,7 +21,7 @@ QMap<QString, QByteArray> FolderSnapshot::take(const QString &root)
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
         tree.insert(path.mid(root.size()),
-                    info.isDir() && !info.isSymLink() ? FolderMark : readBytes(path));
+                    info.isDir() && !info.isSymLink() ? FolderMark : readAll(path));
     }
     return tree;
 }

@@ -1,8 +1,11 @@
 #include "VrTest.h"
 
+#include "ArchiveFolderSetup.h"
 #include "ArchiveWriter.h"
 #include "FolderSnapshot.h"
+#include "TestFiles.h"
 #include "project/UArchive.h"
+#include "project/UArchiveFolder.h"
 #include "project/UArchiveInflater.h"
 
 #include <QDir>
@@ -18,7 +21,7 @@
 
 namespace {
 
-const QString Marker = QStringLiteral(".varolin-archive");
+const QString Marker = UArchiveFolder::markerFileName();
 const QString DemoArchive = QStringLiteral(":/data/Varolin/Demo.cpz");
 const QString RefusalWarning = QStringLiteral("^UArchive: refused the archive");
 
@@ -43,30 +46,6 @@ QByteArray utf16BigEndian(const QString &text)
         out.append(char(c.unicode() & 0xFF));
     }
     return out;
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void setArchiveSetting(const QString &value)
-{
-    QSettings settings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"));
-    if (value.isNull())
-        settings.remove(QStringLiteral("Path/Archive"));
-    else
-        settings.setValue(QStringLiteral("Path/Archive"), value);
-    settings.sync();
 }
 
 QString fileUrl(const QString &path)
@@ -137,7 +116,7 @@ void TstUArchive::verifyBaseIntact()
     UArchive &archive = UArchive::instance();
     QCOMPARE(archive.extractionRoot(), m_baseRoot);
     QCOMPARE(archive.extractedPath(QStringLiteral(".cpf")), m_baseRoot + QStringLiteral("/Base.cpf"));
-    QCOMPARE(readBytes(m_baseRoot + QStringLiteral("/Base.cpf")), m_basePanel);
+    QCOMPARE(readAll(m_baseRoot + QStringLiteral("/Base.cpf")), m_basePanel);
     QString name = QStringLiteral("C:/Work/pictures/Base.png");
     QVERIFY(archive.resolveFileUrl(name));
     QCOMPARE(name, fileUrl(m_baseRoot + QStringLiteral("/image/Base.png")));
@@ -200,7 +179,7 @@ void TstUArchive::isArchive()
     QFETCH(bool, archive);
 
     const QString path = inputPath(QStringLiteral("probe.bin"));
-    QVERIFY(writeBytes(path, start));
+    QVERIFY(writeFile(path, start));
     QCOMPARE(UArchive::isArchive(path), archive);
 }
 
@@ -235,7 +214,7 @@ void TstUArchive::roundTrip()
     const QString root = openWritten(writer, QStringLiteral("round.cpz"));
     QCOMPARE(root, m_baseRoot);
     for (const auto &member : members)
-        QCOMPARE(readBytes(root + member.first), member.second);
+        QCOMPARE(readAll(root + member.first), member.second);
     // The previous project's files are gone; only the members and the marker remain.
     QCOMPARE(FolderSnapshot::names(root),
              QStringList({QStringLiteral("/") + Marker, QStringLiteral("/Round.cpf"),
@@ -339,7 +318,7 @@ void TstUArchive::demoArchive()
     QVERIFY(UArchive::isArchive(DemoArchive));
 
     // The table of six members ends where the panel file's data begin.
-    const QByteArray bytes = readBytes(DemoArchive);
+    const QByteArray bytes = readAll(DemoArchive);
     QVERIFY(bytes.size() > 384);
     QCOMPARE(qFromBigEndian<quint32>(bytes.constData() + 4), 7u);
     qsizetype position = 8;
@@ -360,7 +339,7 @@ void TstUArchive::demoArchive()
     QCOMPARE(root, m_baseRoot);
     QCOMPARE(archive.extractedPath(QStringLiteral(".cpf")), root + QStringLiteral("/Demo.cpf"));
     QCOMPARE(archive.extractedPath(QStringLiteral(".vpj")), root + QStringLiteral("/project/Demo.vpj"));
-    QVERIFY(readBytes(root + QStringLiteral("/Demo.cpf")).startsWith(QByteArray("\xFE\xFF\x00\x3C", 4)));
+    QVERIFY(readAll(root + QStringLiteral("/Demo.cpf")).startsWith(QByteArray("\xFE\xFF\x00\x3C", 4)));
     for (const char *pImage : {"Demo.png", "MusicPlayer.png", "HandheldMic.png",
                                "VarolinRemoteDemoProjectLogoBannerWide.png"}) {
         QVERIFY2(QFile::exists(root + QStringLiteral("/image/") + QLatin1String(pImage)), pImage);
@@ -394,7 +373,7 @@ void TstUArchive::archiveSetting()
     QVERIFY(UArchive::instance().open(m_basePath));
     QCOMPARE(UArchive::instance().extractionRoot(), root);
     QCOMPARE(UArchive::instance().extractedPath(QStringLiteral(".cpf")), root + QStringLiteral("/Base.cpf"));
-    QCOMPARE(readBytes(root + QStringLiteral("/Base.cpf")), m_basePanel);
+    QCOMPARE(readAll(root + QStringLiteral("/Base.cpf")), m_basePanel);
     QVERIFY(QFile::exists(root + QLatin1Char('/') + Marker));
     // The setting is only read.
     QCOMPARE(QSettings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"))
@@ -406,7 +385,7 @@ void TstUArchive::defaultRootWhenUnset()
 {
     // A folder of the user's called "Archive" in the working folder.
     const QString userArchive = QDir::currentPath() + QStringLiteral("/Archive");
-    QVERIFY(writeBytes(userArchive + QStringLiteral("/mine.txt"), "keep me"));
+    QVERIFY(writeFile(userArchive + QStringLiteral("/mine.txt"), "keep me"));
     setArchiveSetting(QString());
 
     const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
@@ -414,13 +393,13 @@ void TstUArchive::defaultRootWhenUnset()
     QVERIFY(expected.startsWith(m_sandbox + QLatin1Char('/')));
     QVERIFY(UArchive::instance().open(m_basePath));
     QCOMPARE(UArchive::instance().extractionRoot(), expected);
-    QCOMPARE(readBytes(expected + QStringLiteral("/Base.cpf")), m_basePanel);
+    QCOMPARE(readAll(expected + QStringLiteral("/Base.cpf")), m_basePanel);
     QCOMPARE(FolderSnapshot::names(userArchive), QStringList(QStringLiteral("/mine.txt")));
 
     // Opened again, the program's own folder is reused.
     QCOMPARE(openWritten(ArchiveWriter(), QStringLiteral("empty.cpz")), expected);
     QCOMPARE(FolderSnapshot::names(expected), QStringList(QStringLiteral("/") + Marker));
-    QCOMPARE(readBytes(userArchive + QStringLiteral("/mine.txt")), QByteArray("keep me"));
+    QCOMPARE(readAll(userArchive + QStringLiteral("/mine.txt")), QByteArray("keep me"));
     QVERIFY(m_errors.isEmpty());
 }
 
@@ -454,48 +433,27 @@ void TstUArchive::extractionFolder()
     QFETCH(QString, error);
 
     const QString base = m_sandbox + QStringLiteral("/rows/") + QString(setup).replace(' ', '-');
-    QString folder = base;
-    QString file = base;
-    if (setup == QLatin1String("nothing"))
-        folder = base + QStringLiteral("/x/y");
-    else if (setup == QLatin1String("file further up"))
-        folder = base + QStringLiteral("/below/that");
+    const QString folder = setUpArchiveFolder(setup, base);
+    QVERIFY(!folder.isEmpty());
     const QString root = folder + QStringLiteral("/Archive");
     const QString outside = m_sandbox + QStringLiteral("/outside/keep.txt");
-    QVERIFY(writeBytes(outside, "outside"));
-
-    if (setup == QLatin1String("user files")) {
-        QVERIFY(writeBytes(root + QStringLiteral("/notes.txt"), "mine"));
-        QVERIFY(writeBytes(root + QStringLiteral("/sub/deep.txt"), "mine too"));
-    } else if (setup == QLatin1String("hidden file")) {
-        QVERIFY(writeBytes(root + QStringLiteral("/.hidden"), "mine"));
-    } else if (setup == QLatin1String("file as root")) {
-        QVERIFY(writeBytes(root, "a file"));
-    } else if (setup == QLatin1String("file as parent") || setup == QLatin1String("file further up")) {
-        QVERIFY(writeBytes(file, "a file"));
-    } else if (setup == QLatin1String("empty folder")) {
-        QVERIFY(QDir().mkpath(root));
-    } else if (setup == QLatin1String("marked folder")) {
-        QVERIFY(writeBytes(root + QLatin1Char('/') + Marker, ""));
-        QVERIFY(writeBytes(root + QStringLiteral("/stale.png"), "old"));
-        QVERIFY(writeBytes(root + QStringLiteral("/old/deeper/stale.vpj"), "old"));
-        QVERIFY(writeBytes(root + QStringLiteral("/.stale"), "old"));
-    } else if (setup == QLatin1String("marked with link")) {
-        QVERIFY(writeBytes(root + QLatin1Char('/') + Marker, ""));
+    QVERIFY(writeFile(outside, "outside"));
+    if (setup == QLatin1String("marked with link")) {
+        QVERIFY(writeFile(root + QLatin1Char('/') + Marker, ""));
         QVERIFY(QFile::link(QFileInfo(outside).absolutePath(), root + QStringLiteral("/link")));
     }
     setArchiveSetting(folder);
 
     const auto before = FolderSnapshot::take(m_sandbox);
     const bool opened = UArchive::instance().open(m_basePath);
-    QCOMPARE(readBytes(outside), QByteArray("outside"));
+    QCOMPARE(readAll(outside), QByteArray("outside"));
 
     if (!error.isEmpty()) {
         QVERIFY(!opened);
         QCOMPARE(m_errors.size(), 1);
         QCOMPARE(m_errors.first(), QString(error)
                                        .replace(QStringLiteral("{root}"), QDir::toNativeSeparators(root))
-                                       .replace(QStringLiteral("{file}"), QDir::toNativeSeparators(file)));
+                                       .replace(QStringLiteral("{file}"), QDir::toNativeSeparators(base)));
         QVERIFY(!m_errors.first().contains(QStringLiteral("Administrator")));
         QCOMPARE(FolderSnapshot::take(m_sandbox), before);
         verifyBaseIntact();
@@ -524,12 +482,10 @@ void TstUArchive::builtInProjectFallsBack_data()
 void TstUArchive::builtInProjectFallsBack()
 {
     QFETCH(QString, setup);
-    const QString folder = m_sandbox + QStringLiteral("/fallback/") + QString(setup).replace(' ', '-');
+    const QString folder =
+        setUpArchiveFolder(setup, m_sandbox + QStringLiteral("/fallback/") + QString(setup).replace(' ', '-'));
+    QVERIFY(!folder.isEmpty());
     const QString root = folder + QStringLiteral("/Archive");
-    if (setup == QLatin1String("user files"))
-        QVERIFY(writeBytes(root + QStringLiteral("/notes.txt"), "mine"));
-    else if (setup == QLatin1String("file as parent"))
-        QVERIFY(writeBytes(folder, "a file"));
     setArchiveSetting(folder);
     const auto before = FolderSnapshot::take(m_sandbox);
 
@@ -667,7 +623,7 @@ void TstUArchive::malformed()
     QFETCH(QString, reason);
 
     const QString path = inputPath(QStringLiteral("bad.cpz"));
-    QVERIFY(writeBytes(path, archive));
+    QVERIFY(writeFile(path, archive));
     QVERIFY(UArchive::isArchive(path));
     const auto before = FolderSnapshot::take(m_sandbox);
 
@@ -692,7 +648,7 @@ void TstUArchive::bareFileKeepsProject()
     QFETCH(QByteArray, content);
 
     const QString path = inputPath(QStringLiteral("bare.cpf"));
-    QVERIFY(writeBytes(path, content));
+    QVERIFY(writeFile(path, content));
     const auto before = FolderSnapshot::take(m_sandbox);
     QVERIFY(!UArchive::instance().open(path));
     QCOMPARE(FolderSnapshot::take(m_sandbox), before);
@@ -707,8 +663,8 @@ void TstUArchive::deepMember()
     writer.addFile(QStringLiteral("/c/d/e/f.txt"), "three folders down");
     const QString root = openWritten(writer, QStringLiteral("deep.cpz"));
     QCOMPARE(root, m_baseRoot);
-    QCOMPARE(readBytes(root + QStringLiteral("/a/b/x.png")), QByteArray("two folders down"));
-    QCOMPARE(readBytes(root + QStringLiteral("/c/d/e/f.txt")), QByteArray("three folders down"));
+    QCOMPARE(readAll(root + QStringLiteral("/a/b/x.png")), QByteArray("two folders down"));
+    QCOMPARE(readAll(root + QStringLiteral("/c/d/e/f.txt")), QByteArray("three folders down"));
     QCOMPARE(UArchive::instance().extractedPath(QStringLiteral("x.png")), root + QStringLiteral("/a/b/x.png"));
     QVERIFY(m_errors.isEmpty());
 }
@@ -744,8 +700,8 @@ void TstUArchive::unusualButSoundMembers()
     QCOMPARE(root, m_baseRoot);
     const QFileInfo info(root + QStringLiteral("/image/Member.png"));
     QVERIFY(info.isFile());
-    QCOMPARE(readBytes(info.filePath()), content);
-    QCOMPARE(readBytes(root + QStringLiteral("/image/Good.png")), QByteArray("good"));
+    QCOMPARE(readAll(info.filePath()), content);
+    QCOMPARE(readAll(root + QStringLiteral("/image/Good.png")), QByteArray("good"));
 }
 
 void TstUArchive::memberFileCannotBeCreated()
@@ -760,8 +716,8 @@ void TstUArchive::memberFileCannotBeCreated()
     QCOMPARE(root, m_baseRoot);
 
     QVERIFY(QFileInfo(root + QStringLiteral("/x")).isDir());
-    QCOMPARE(readBytes(root + QStringLiteral("/x/y.png")), QByteArray("y"));
-    QCOMPARE(readBytes(root + QStringLiteral("/after.png")), QByteArray("after"));
+    QCOMPARE(readAll(root + QStringLiteral("/x/y.png")), QByteArray("y"));
+    QCOMPARE(readAll(root + QStringLiteral("/after.png")), QByteArray("after"));
     QVERIFY(m_errors.isEmpty());
 }
 

@@ -1,17 +1,16 @@
 #include "VrTest.h"
 
+#include "ArchiveFolderSetup.h"
 #include "ArchiveWriter.h"
 #include "FolderSnapshot.h"
 #include "SourceTree.h"
+#include "TestFiles.h"
 #include "project/UArchive.h"
 #include "project/UArchiveInflater.h"
 #include "project/UProjectFileCheck.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSettings>
 
 namespace {
 
@@ -60,13 +59,6 @@ QByteArray largePanel(int controls)
     return utf16BigEndian(text);
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 QByteArray archiveWithPanel(const QString &name, const QByteArray &panel)
 {
     ArchiveWriter writer;
@@ -104,8 +96,7 @@ void TstUProjectFileCheck::initTestCase()
 {
     QVERIFY(TestSandbox::current());
     m_sandbox = TestSandbox::current()->path();
-    QSettings settings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"));
-    settings.setValue(QStringLiteral("Path/Archive"), m_sandbox + QStringLiteral("/panels"));
+    setArchiveSetting(m_sandbox + QStringLiteral("/panels"));
     UArchive::setErrorReporter([](const QString &message) { QFAIL(qPrintable(message)); });
 }
 
@@ -160,7 +151,7 @@ void TstUProjectFileCheck::panelMember()
     QFETCH(QString, refusal);
 
     const QString path = inputPath(QStringLiteral("pushed.cpz"));
-    QVERIFY(writeBytes(path, archiveWithPanel(name, panel)));
+    QVERIFY(writeFile(path, archiveWithPanel(name, panel)));
     const auto before = FolderSnapshot::take(m_sandbox + QStringLiteral("/panels"));
     QString reason;
     const bool loadable = UProjectFileCheck::isLoadable(path, &reason);
@@ -196,7 +187,7 @@ void TstUProjectFileCheck::barePanelFile()
     QFETCH(QString, refusal);
 
     const QString path = inputPath(QStringLiteral("bare.cpf"));
-    QVERIFY(writeBytes(path, content));
+    QVERIFY(writeFile(path, content));
     QVERIFY(!UArchive::isArchive(path));
     QString reason;
     const bool loadable = UProjectFileCheck::isLoadable(path, &reason);
@@ -331,35 +322,23 @@ void TstUProjectFileCheck::archiveFolderIsLookedAt()
     QFETCH(QString, setup);
     QFETCH(QString, refusal);
     const QString base = m_sandbox + QStringLiteral("/folders/") + QString(setup).replace(' ', '-');
-    QString folder = base;
-    if (setup == QLatin1String("nothing") || setup == QLatin1String("file further up"))
-        folder = base + QStringLiteral("/x/y");
+    const QString folder = setUpArchiveFolder(setup, base);
+    QVERIFY(!folder.isEmpty());
     const QString root = folder + QStringLiteral("/Archive");
-    if (setup == QLatin1String("user files"))
-        QVERIFY(writeBytes(root + QStringLiteral("/notes.txt"), "mine"));
-    else if (setup == QLatin1String("file as root"))
-        QVERIFY(writeBytes(root, "a file"));
-    else if (setup == QLatin1String("file as parent") || setup == QLatin1String("file further up"))
-        QVERIFY(writeBytes(base, "a file"));
-    else if (setup == QLatin1String("empty folder"))
-        QVERIFY(QDir().mkpath(root));
-    else if (setup == QLatin1String("marked folder"))
-        QVERIFY(writeBytes(root + QStringLiteral("/.varolin-archive"), ""));
-    QSettings settings(QStringLiteral("Halvern"), QStringLiteral("Varolin Remote 3.1"));
-    settings.setValue(QStringLiteral("Path/Archive"), folder);
+    setArchiveSetting(folder);
 
     const QString archive = inputPath(QStringLiteral("folder.cpz"));
-    QVERIFY(writeBytes(archive, archiveWithPanel(QStringLiteral("/Demo.cpf"),
+    QVERIFY(writeFile(archive, archiveWithPanel(QStringLiteral("/Demo.cpf"),
                                                  sourceFile(QStringLiteral("Demo.cpf")))));
     const QString panel = inputPath(QStringLiteral("folder.cpf"));
-    QVERIFY(writeBytes(panel, sourceFile(QStringLiteral("Demo.cpf"))));
+    QVERIFY(writeFile(panel, sourceFile(QStringLiteral("Demo.cpf"))));
     const auto before = FolderSnapshot::take(m_sandbox + QStringLiteral("/folders"));
     QString reason;
     const bool loadable = UProjectFileCheck::isLoadable(archive, &reason);
     QString panelReason;
     QVERIFY2(UProjectFileCheck::isLoadable(panel, &panelReason), qPrintable(panelReason));
     QCOMPARE(FolderSnapshot::take(m_sandbox + QStringLiteral("/folders")), before);
-    settings.setValue(QStringLiteral("Path/Archive"), m_sandbox + QStringLiteral("/panels"));
+    setArchiveSetting(m_sandbox + QStringLiteral("/panels"));
     if (refusal.isEmpty()) {
         QVERIFY2(loadable, qPrintable(reason));
         return;
