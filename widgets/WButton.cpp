@@ -56,6 +56,7 @@ WButton::WButton(QQuickItem *parent)
     connect(&m_pulseTimer, &QTimer::timeout, this, &WButton::onPulseTimerTimeout);
     m_holdOffTimer.setSingleShot(true);
     m_holdOffTimer.setInterval(holdOffInterval);
+    connect(&m_holdOffTimer, &QTimer::timeout, this, &WButton::onHoldOffEnded);
 }
 
 WButton::~WButton()
@@ -148,6 +149,8 @@ bool WButton::sendByte(quint8 value)
     PProtocol *pProtocol = protocol();
     if (!pProtocol)
         return false;
+    // What the device said before this send is no longer its state.
+    m_isValueHeld = false;
     pTransform->setData(value);
     return pProtocol->sendValue(pTransform);
 }
@@ -226,6 +229,16 @@ void WButton::onValueRefused()
     m_holdOffTimer.stop();
 }
 
+void WButton::onHoldOffEnded()
+{
+    // A subscribed device reports a change once: held back, it would be
+    // lost for good.
+    if (!m_isValueHeld)
+        return;
+    m_isValueHeld = false;
+    setState();
+}
+
 void WButton::setState()
 {
     // A connection indicator shows the program's indicator, also when the
@@ -233,8 +246,13 @@ void WButton::setState()
     if (m_action == ActionShowConnectionStatus)
         return;
     TTransform *pTransform = transform();
-    if (!item() || !pTransform || m_holdOffTimer.isActive())
+    if (!item() || !pTransform)
         return;
+    if (m_holdOffTimer.isActive()) {
+        // The transform keeps the value; it is shown when the hold-off ends.
+        m_isValueHeld = true;
+        return;
+    }
     setOutputEnabled(false);
     setChecked(pTransform->replyByteValue() != 0);
     setOutputEnabled(true);

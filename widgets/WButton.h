@@ -55,8 +55,9 @@ public:
     static constexpr int pulseInterval = 200;
     // Device values are not shown this long after a press or release: the
     // device's answers to the operator's own switching would make the
-    // button flicker. A refused set ends it: the device keeps its value,
-    // and what it reads back is shown.
+    // button flicker. The last one that came meanwhile is shown when it
+    // ends. A refused set ends it: the device keeps its value, and what it
+    // reads back is shown.
     static constexpr int holdOffInterval = 5000;
 
     explicit WButton(QQuickItem *parent = nullptr);
@@ -75,7 +76,8 @@ public:
     void applyAttributes(CAttributes *pAttributes) override;
     void writeAttributes(XmlWriter &writer) const override;
     bool readAttribute(const QString &name, const QString &value) override;
-    // Shows the device value as "checked", unless the hold-off runs.
+    // Shows the device value as "checked"; while the hold-off runs, the
+    // last one is shown when it ends.
     void setState() override;
     // Shows the text: "text", with "hasText" set.
     void setText(const QString &text) override;
@@ -128,6 +130,7 @@ public slots:
 private:
     void setChecked(bool checked);
     void onValueRefused();
+    void onHoldOffEnded();
     // Writes the byte to the transform and sends it; false when nothing
     // could be sent.
     bool sendByte(quint8 value);
@@ -145,6 +148,8 @@ private:
     ButtonAction m_action = ActionAlternating;
     QTimer m_pulseTimer;
     QTimer m_holdOffTimer;
+    // A device value came during the hold-off.
+    bool m_isValueHeld = false;
     QString m_imageSet;
     QString m_onImage;
     QString m_offImage;

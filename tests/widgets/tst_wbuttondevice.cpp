@@ -25,6 +25,9 @@ private slots:
     void pressesAndReleases_data();
     void pressesAndReleases();
     void deviceValuesAfterTheHoldOff();
+    void deviceChangeDuringTheHoldOff_data();
+    void deviceChangeDuringTheHoldOff();
+    void pressSupersedesAValueHeldBeforeIt();
     void refusedPressShowsTheDeviceValue();
 };
 
@@ -158,6 +161,100 @@ void TestWButtonDevice::deviceValuesAfterTheHoldOff()
     rig.click(ButtonRig::centreOf(pButton->item()));
     QTRY_COMPARE_WITH_TIMEOUT(link.device.commandCount("SA"), before + 1, Patience);
     QCOMPARE(link.sets().constLast(), QByteArray("SA \"Music Gain\">2=0"));
+    QVERIFY(!pButton->itemProperty("checked").toBool());
+}
+
+void TestWButtonDevice::deviceChangeDuringTheHoldOff_data()
+{
+    QTest::addColumn<int>("changeAfterMs");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("unmuted 0.3 s after the press") << 300 << false;
+    QTest::newRow("unmuted 3 s after the press") << 3000 << false;
+    // Only the device's answer to the press itself: the button stays lit.
+    QTest::newRow("no change") << -1 << true;
+}
+
+// Subscribed, the device reports a change once. One it reports while the
+// hold-off runs after a press (unmuted at the device) is not shown then,
+// but once the hold-off ends; the next press switches from there.
+void TestWButtonDevice::deviceChangeDuringTheHoldOff()
+{
+    QFETCH(int, changeAfterMs);
+    QFETCH(bool, shown);
+
+    DeviceLink link(true);
+    QVERIFY(link.open());
+    QVERIFY(link.protocol.isSubscribed());
+    link.device.setValue(kMuteKey, "0");
+    ButtonRig rig;
+    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain"});
+    pNode->setProtocol(&link.protocol);
+    WButton *pButton = ButtonRig::bind<WButton>(
+        rig.addButton(pNode, {{"index1", "2"}, {"set", "F,O,T"}, {"transform", "bin8"}}, {}));
+    QVERIFY(pButton);
+    QVERIFY(rig.showWindow());
+    TTransform *pTransform = pButton->transform();
+    QTRY_VERIFY_WITH_TIMEOUT(link.device.subscriptions().contains(kMuteKey), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(pTransform->replyText(), QStringLiteral("0"), Patience);
+
+    rig.click(ButtonRig::centreOf(pButton->item()));
+    QVERIFY(pButton->itemProperty("checked").toBool());
+    // The device reports the press's own value back.
+    QTRY_COMPARE_WITH_TIMEOUT(pTransform->replyText(), QStringLiteral("1"), Patience);
+    if (changeAfterMs >= 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(pButton->holdOffTimer()->remainingTime()
+                                     <= WButton::holdOffInterval - changeAfterMs,
+                                 changeAfterMs + Patience);
+        // Unmuted at the device, as typed into simdevice.
+        link.device.setValue(kMuteKey, "0");
+        link.device.push(link.device.replyLine(kMuteKey));
+        QTRY_COMPARE_WITH_TIMEOUT(pTransform->replyText(), QStringLiteral("0"), Patience);
+    }
+    QVERIFY(pButton->isHoldingOff());
+    QVERIFY(pButton->itemProperty("checked").toBool());
+
+    // The running hold-off starts again at the new length: it ends now
+    // instead of after the rest of its 5 s.
+    pButton->setHoldOffInterval(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!pButton->isHoldingOff(), Patience);
+    QCOMPARE(pButton->itemProperty("checked").toBool(), shown);
+
+    rig.click(ButtonRig::centreOf(pButton->item()));
+    QTRY_COMPARE_WITH_TIMEOUT(link.sets().size(), 2, Patience);
+    QCOMPARE(link.sets().constLast(), QByteArray("SA \"Music Gain\">2=") + (shown ? "0" : "1"));
+}
+
+// A value the device reported during the hold-off, before another press
+// switched it, is no longer its state: the end of the hold-off leaves the
+// second press shown.
+void TestWButtonDevice::pressSupersedesAValueHeldBeforeIt()
+{
+    DeviceLink link;
+    QVERIFY(link.open());
+    link.device.setValue(kMuteKey, "0");
+    ButtonRig rig;
+    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain"});
+    pNode->setProtocol(&link.protocol);
+    WButton *pButton = ButtonRig::bind<WButton>(
+        rig.addButton(pNode, {{"index1", "2"}, {"set", "F,O,T"}, {"transform", "bin8"}}, {}));
+    QVERIFY(pButton);
+    QVERIFY(rig.showWindow());
+    TTransform *pTransform = pButton->transform();
+    QTRY_COMPARE_WITH_TIMEOUT(pTransform->replyText(), QStringLiteral("0"), Patience);
+
+    const QPointF centre = ButtonRig::centreOf(pButton->item());
+    rig.click(centre);
+    QTRY_COMPARE_WITH_TIMEOUT(link.device.value(kMuteKey), QByteArray("1"), Patience);
+    QVERIFY(link.poll(pTransform));
+    QCOMPARE(pTransform->replyText(), QStringLiteral("1"));
+    rig.click(centre);
+    QTRY_COMPARE_WITH_TIMEOUT(link.device.value(kMuteKey), QByteArray("0"), Patience);
+    QVERIFY(pButton->isHoldingOff());
+    QVERIFY(!pButton->itemProperty("checked").toBool());
+
+    pButton->setHoldOffInterval(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!pButton->isHoldingOff(), Patience);
     QVERIFY(!pButton->itemProperty("checked").toBool());
 }
 
