@@ -9,6 +9,9 @@ ArxModelRepository::ArxModelRepository(QObject *parent)
     : QObject(parent)
 {
     qRegisterMetaType<ArxWebSocketModel>();
+    m_silenceTimer.setSingleShot(true);
+    m_silenceTimer.setInterval(SilenceMs);
+    connect(&m_silenceTimer, &QTimer::timeout, this, &ArxModelRepository::onSilence);
 }
 
 ArxModelRepository::~ArxModelRepository()
@@ -71,8 +74,15 @@ double ArxModelRepository::meterDisplayLevel(double value)
 
 void ArxModelRepository::onWebsocketDisconnect()
 {
+    m_silenceTimer.stop();
     m_model.clear();
     emit websocketDisconnect();
+}
+
+void ArxModelRepository::onSilence()
+{
+    m_model.clear();
+    emit feedStalled();
 }
 
 void ArxModelRepository::onFrame(const QString &message)
@@ -81,6 +91,7 @@ void ArxModelRepository::onFrame(const QString &message)
     QString warning;
     switch (ArxMeterFrame::decode(message, &m_model, &warning)) {
     case ArxMeterFrame::Result::Filled:
+        m_silenceTimer.start();
         emit audioModelUpdate(m_model);
         break;
     case ArxMeterFrame::Result::Malformed:

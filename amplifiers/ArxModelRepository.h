@@ -4,14 +4,17 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class IWebSocketClient;
 
 // The meter model of one ARX amplifier, fed by the chassis's WebSocket
 // client: every frame that fills the whole model is announced with
 // audioModelUpdate; a disconnection empties the model and is announced with
-// websocketDisconnect. Every chassis holds one; only an ARX chassis
-// attaches its client.
+// websocketDisconnect. A feed that sends no meters for SilenceMs while its
+// socket stays open empties the model too, announced with feedStalled: the
+// levels last shown are no longer the amplifier's. Every chassis holds one;
+// only an ARX chassis attaches its client.
 class ArxModelRepository : public QObject
 {
     Q_OBJECT
@@ -40,18 +43,28 @@ public:
     // How many text frames reached the repository.
     int frameCount() const { return m_frameCount; }
 
+    // An amplifier pushes its meters many times a second: a few seconds
+    // without them is a stalled feed.
+    static constexpr int SilenceMs = 3000;
+    // Test seam: a shorter silence.
+    void setSilenceInterval(int ms) { m_silenceTimer.setInterval(ms); }
+
 signals:
     void audioModelUpdate(ArxWebSocketModel model);
     void websocketDisconnect();
+    void feedStalled();
 
 public slots:
     void onWebsocketDisconnect();
 
 private:
     void onFrame(const QString &message);
+    void onSilence();
 
     ArxWebSocketModel m_model;
     // The client belongs to the chassis and may go first.
     QPointer<IWebSocketClient> m_pWebSocket;
     int m_frameCount = 0;
+    // Runs from each frame with meters to the next.
+    QTimer m_silenceTimer;
 };

@@ -292,6 +292,8 @@ void WMeterCore::attachArx(ArxModelRepository *pRepository)
         connect(pRepository, &ArxModelRepository::audioModelUpdate, this, &WMeterCore::arxModel);
         connect(pRepository, &ArxModelRepository::websocketDisconnect, this,
                 &WMeterCore::arxDisconnected);
+        // Levels that no longer come are dark as on a closed feed.
+        connect(pRepository, &ArxModelRepository::feedStalled, this, &WMeterCore::arxDisconnected);
     }
     if (!pRepository->isWebSocketConnected())
         pRepository->reconnectWebSocket();

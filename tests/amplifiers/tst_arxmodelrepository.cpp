@@ -57,6 +57,7 @@ private slots:
     void badFrames();
     void announcesWholeFramesOnly();
     void disconnectEmptiesTheModel();
+    void silentFeedEmptiesTheModel();
     void detachesFromTheClient();
 };
 
@@ -283,6 +284,30 @@ void TestArxModelRepository::disconnectEmptiesTheModel()
     repository.attachWebSocket(&client);
     emit client.websocketDisconnected();
     QCOMPARE(disconnects.size(), 2);
+}
+
+// A silence of the interval after the last meters empties the model and
+// says so once, the socket still open; the next meters fill it again.
+void TestArxModelRepository::silentFeedEmptiesTheModel()
+{
+    IWebSocketClient client;
+    ArxModelRepository repository;
+    repository.attachWebSocket(&client);
+    repository.setSilenceInterval(100);
+    QSignalSpy stalled(&repository, &ArxModelRepository::feedStalled);
+    QSignalSpy disconnects(&repository, &ArxModelRepository::websocketDisconnect);
+    QSignalSpy updates(&repository, &ArxModelRepository::audioModelUpdate);
+    const QString good = meters(QStringLiteral("[{\"meter_peak_1\":1}]"), QStringLiteral("[{\"meter_v_post_rms\":1}]"));
+    client.deliverMessage(good);
+    QVERIFY(!repository.model().isEmpty());
+    QVERIFY(stalled.wait(5000));
+    QCOMPARE(stalled.size(), 1);
+    QVERIFY(repository.model().isEmpty());
+    QCOMPARE(disconnects.size(), 0);
+
+    client.deliverMessage(good);
+    QCOMPARE(updates.size(), 2);
+    QVERIFY(!repository.model().isEmpty());
 }
 
 // A repository that goes first takes its handler off the client; one

@@ -133,6 +133,8 @@ public:
     void setAnimated(bool animated) { m_animated = animated; }
     // Pushes frames at the rate (per second) to every feed client.
     void startFeed(int framesPerSecond);
+    // Stops the frames, as an amplifier whose feed stalls: its feed
+    // connections stay open.
     void stopFeed();
     bool isFeeding() const { return m_feedTimer.isActive(); }
     // What a flood sends.

@@ -82,6 +82,7 @@ private slots:
 
     void shownMeterPollsAtItsRate();
     void arxFeedLightsAndGreysTheBar();
+    void pausedArxFeedDarkensTheBar();
     void arxMeterOpensOnlyAClosedFeed_data();
     void arxMeterOpensOnlyAClosedFeed();
     void floodedFeedShowsTheNewestFrame();
@@ -171,6 +172,36 @@ void TestWMeterDevice::arxFeedLightsAndGreysTheBar()
     pRepository->reconnectWebSocket();
     QTRY_COMPARE_WITH_TIMEOUT(coloursOf(pMeter), kOrange, Patience);
     QCOMPARE(amplifier.feedConnectionCount(), 2);
+}
+
+// An amplifier whose feed stops while its socket stays open: the bar
+// darkens as for a closed feed, and the next frame lights it again over the
+// same connection.
+void TestWMeterDevice::pausedArxFeedDarkensTheBar()
+{
+    SimulatedArxAmplifier amplifier;
+    IArxAddress::setPort(amplifier.port());
+    amplifier.setOutputRms(1, 40.0);
+    amplifier.startFeed(50);
+
+    MeterRig rig;
+    WMeter *pMeter = addArxMeter(rig, 1);
+    QVERIFY(pMeter);
+    ArxModelRepository *pRepository = repositoryOf(pMeter);
+    pRepository->setSilenceInterval(300);
+    QTRY_COMPARE_WITH_TIMEOUT(coloursOf(pMeter), kOrange, Patience);
+
+    QSignalSpy stalled(pRepository, &ArxModelRepository::feedStalled);
+    amplifier.stopFeed();
+    QTRY_COMPARE_WITH_TIMEOUT(coloursOf(pMeter), kUnlit, Patience);
+    QVERIFY(stalled.size() >= 1);
+    QVERIFY(pRepository->model().isEmpty());
+    QVERIFY(pRepository->isWebSocketConnected());
+    QCOMPARE(amplifier.feedClientCount(), 1);
+
+    amplifier.startFeed(50);
+    QTRY_COMPARE_WITH_TIMEOUT(coloursOf(pMeter), kOrange, Patience);
+    QCOMPARE(amplifier.feedConnectionCount(), 1);
 }
 
 void TestWMeterDevice::arxMeterOpensOnlyAClosedFeed_data()

@@ -19,6 +19,10 @@
 // fast as the socket takes them: "meters" with meter frames, "non-event"
 // with frames that are no socket.io event ("x"), "mixed" with both by
 // turns, "many-events" with frames each of an event of its own.
+//
+// The line "pause" typed on its standard input stops the amplifier's
+// frames (the flood's too) with its feed connections open, as an amplifier
+// whose feed stalls; "resume" starts them again.
 
 #include "SimulatedArxAmplifier.h"
 #include "app/MModel.h"
@@ -32,8 +36,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QSocketNotifier>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +138,32 @@ int main(int argc, char **argv)
                     qPrintable(action.value(QStringLiteral("type")).toString()),
                     int(action.value(QStringLiteral("values")).toArray().size()));
         std::fflush(stdout);
+    });
+    // "pause" and "resume", one line at a time.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &amplifier, [&]() {
+        char line[256];
+        const ssize_t count = ::read(STDIN_FILENO, line, sizeof line - 1);
+        if (count <= 0) {
+            input.setEnabled(false); // end of input: keep serving
+            return;
+        }
+        for (const QByteArray &entry : QByteArray(line, int(count)).split('\n')) {
+            const QByteArray text = entry.trimmed();
+            if (text == "pause") {
+                amplifier.stopFeed();
+                amplifier.stopFlood();
+                std::printf("arxdemo: feed paused, its connections open\n");
+            } else if (text == "resume") {
+                amplifier.startFeed(rate);
+                if (parser.isSet(floodOption))
+                    amplifier.startFlood(0, floodKinds.value(flood));
+                std::printf("arxdemo: feed resumed\n");
+            } else if (!text.isEmpty()) {
+                std::fprintf(stderr, "arxdemo: not \"pause\" or \"resume\": %s\n", text.constData());
+            }
+            std::fflush(stdout);
+        }
     });
     IArxAddress::setPort(amplifier.port());
     std::printf("arxdemo: simulated ARX amplifier on 127.0.0.1:%u, %d inputs and %d outputs, "
