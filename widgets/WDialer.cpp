@@ -460,6 +460,10 @@ void WDialer::setDialerState(DialerState state)
 
     const DialerState oldState = m_state;
     m_state = state;
+    // The ended call's number goes now, not when "Call Ended" is over:
+    // by then the entry may hold what the device reported of this call.
+    if (oldState == State_HangUp && m_callEndedTimer.isActive())
+        m_entry.clear();
     const QString reported = m_reportedIdentity;
     m_reportedIdentity.clear();
 
@@ -595,6 +599,9 @@ void WDialer::onDurationTimeout()
 
 void WDialer::onCallEndedTimeout()
 {
+    // A call came meanwhile and shows itself.
+    if (m_state != State_HangUp)
+        return;
     m_entry.clear();
     refreshDisplay();
     // A lost connection found meanwhile stays on the status line.

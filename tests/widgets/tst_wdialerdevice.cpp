@@ -134,6 +134,8 @@ private slots:
     void blockGoesAway();
     void everyCallerIsShown_data();
     void everyCallerIsShown();
+    void callRingingAsTheLastOneEndsKeepsItsNumber_data();
+    void callRingingAsTheLastOneEndsKeepsItsNumber();
     void flashSwapsTheCallInProgress_data();
     void flashSwapsTheCallInProgress();
     void conferenceStaysOnAFlash();
@@ -334,6 +336,44 @@ void TestWDialerDevice::everyCallerIsShown()
         QTRY_COMPARE_WITH_TIMEOUT(pDialer->dialerState(), WDialer::State_HangUp, Patience);
         QCOMPARE(pDialer->idString(), QString());
     }
+}
+
+void TestWDialerDevice::callRingingAsTheLastOneEndsKeepsItsNumber_data()
+{
+    QTest::addColumn<QByteArray>("identity");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("caller with a number") << QByteArray("10:50&5559876543&Sam Roe") << "(555) 987-6543";
+    // The ended call's number is not shown for the new caller.
+    QTest::newRow("caller without a number") << QByteArray("10:50&&Sam Roe") << "";
+}
+
+// A call that rings while "Call Ended" still shows for the last one: the
+// end of that time clears the ended call's number, never what the device
+// reported of the new caller.
+void TestWDialerDevice::callRingingAsTheLastOneEndsKeepsItsNumber()
+{
+    QFETCH(QByteArray, identity);
+    QFETCH(QString, number);
+    TelephoneLine line(false);
+    WDialer *pDialer = line.start();
+    QVERIFY(pDialer);
+
+    line.telephone.ringIn("10:42&5551234567&Pat Lee");
+    QTRY_COMPARE_WITH_TIMEOUT(pDialer->idString(), QStringLiteral("Pat Lee"), Patience);
+    line.telephone.setState("HANGUP");
+    QTRY_COMPARE_WITH_TIMEOUT(pDialer->statusText(), QStringLiteral("Call Ended"), Patience);
+    line.telephone.ringIn(identity);
+    QTRY_COMPARE_WITH_TIMEOUT(pDialer->idString(), QStringLiteral("Sam Roe"), Patience);
+    QVERIFY(pDialer->isCallEndedPending());
+    QCOMPARE(pDialer->displayText(), number);
+
+    // The running timer starts again at the new length: it ends now.
+    pDialer->setCallEndedInterval(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!pDialer->isCallEndedPending(), Patience);
+    QCOMPARE(pDialer->dialerState(), WDialer::State_Incoming);
+    QCOMPARE(pDialer->idString(), QStringLiteral("Sam Roe"));
+    QCOMPARE(pDialer->displayText(), number);
+    QCOMPARE(pDialer->statusText(), QStringLiteral("Incoming"));
 }
 
 void TestWDialerDevice::flashSwapsTheCallInProgress_data()
