@@ -11,6 +11,23 @@ namespace {
 constexpr int Patience = 5000;
 const QByteArray kMuteKey = "GA\"Music Gain\">2";
 
+// The alternating mute button of "Music Gain" ("F,O,T") on a device where
+// it is off, bound through the link's protocol and shown, once it has the
+// device's value; null when it could not be.
+WButton *addMuteButton(ButtonRig &rig, DeviceLink &link)
+{
+    link.device.setValue(kMuteKey, "0");
+    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain"});
+    pNode->setProtocol(&link.protocol);
+    WButton *pButton = ButtonRig::bind<WButton>(
+        rig.addButton(pNode, {{"index1", "2"}, {"set", "F,O,T"}, {"transform", "bin8"}}, {}));
+    if (!pButton || !rig.showWindow())
+        return nullptr;
+    const bool answered = QTest::qWaitFor(
+        [pButton]() { return pButton->transform()->replyText() == QLatin1String("0"); }, Patience);
+    return answered ? pButton : nullptr;
+}
+
 } // namespace
 
 // Buttons bound through the VDS protocol to the simulated device: what
@@ -128,16 +145,10 @@ void TestWButtonDevice::deviceValuesAfterTheHoldOff()
 {
     DeviceLink link;
     QVERIFY(link.open());
-    link.device.setValue(kMuteKey, "0");
     ButtonRig rig;
-    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain"});
-    pNode->setProtocol(&link.protocol);
-    WButton *pButton = ButtonRig::bind<WButton>(
-        rig.addButton(pNode, {{"index1", "2"}, {"set", "F,O,T"}, {"transform", "bin8"}}, {}));
+    WButton *pButton = addMuteButton(rig, link);
     QVERIFY(pButton);
-    QVERIFY(rig.showWindow());
     TTransform *pTransform = pButton->transform();
-    QTRY_COMPARE_WITH_TIMEOUT(pTransform->replyText(), QStringLiteral("0"), Patience);
 
     rig.click(ButtonRig::centreOf(pButton->item()));
     QTRY_COMPARE_WITH_TIMEOUT(link.device.value(kMuteKey), QByteArray("1"), Patience);
@@ -186,17 +197,11 @@ void TestWButtonDevice::deviceChangeDuringTheHoldOff()
     DeviceLink link(true);
     QVERIFY(link.open());
     QVERIFY(link.protocol.isSubscribed());
-    link.device.setValue(kMuteKey, "0");
     ButtonRig rig;
-    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain"});
-    pNode->setProtocol(&link.protocol);
-    WButton *pButton = ButtonRig::bind<WButton>(
-        rig.addButton(pNode, {{"index1", "2"}, {"set", "F,O,T"}, {"transform", "bin8"}}, {}));
+    WButton *pButton = addMuteButton(rig, link);
     QVERIFY(pButton);
-    QVERIFY(rig.showWindow());
     TTransform *pTransform = pButton->transform();
     QTRY_VERIFY_WITH_TIMEOUT(link.device.subscriptions().contains(kMuteKey), Patience);
-    QTRY_COMPARE_WITH_TIMEOUT(pTransform->replyText(), QStringLiteral("0"), Patience);
 
     rig.click(ButtonRig::centreOf(pButton->item()));
     QVERIFY(pButton->itemProperty("checked").toBool());
@@ -232,16 +237,10 @@ void TestWButtonDevice::pressSupersedesAValueHeldBeforeIt()
 {
     DeviceLink link;
     QVERIFY(link.open());
-    link.device.setValue(kMuteKey, "0");
     ButtonRig rig;
-    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain"});
-    pNode->setProtocol(&link.protocol);
-    WButton *pButton = ButtonRig::bind<WButton>(
-        rig.addButton(pNode, {{"index1", "2"}, {"set", "F,O,T"}, {"transform", "bin8"}}, {}));
+    WButton *pButton = addMuteButton(rig, link);
     QVERIFY(pButton);
-    QVERIFY(rig.showWindow());
     TTransform *pTransform = pButton->transform();
-    QTRY_COMPARE_WITH_TIMEOUT(pTransform->replyText(), QStringLiteral("0"), Patience);
 
     const QPointF centre = ButtonRig::centreOf(pButton->item());
     rig.click(centre);
@@ -266,15 +265,10 @@ void TestWButtonDevice::refusedPressShowsTheDeviceValue()
     DeviceLink link(true);
     QVERIFY(link.open());
     QVERIFY(link.protocol.isSubscribed());
-    link.device.setValue(kMuteKey, "0");
     link.device.setResponse("SA \"Music Gain\">2", SimulatedVdsDevice::Response::refuse());
     ButtonRig rig;
-    HNode *pNode = rig.addBlock({"title=Gain", "label=Music Gain"});
-    pNode->setProtocol(&link.protocol);
-    WButton *pButton = ButtonRig::bind<WButton>(
-        rig.addButton(pNode, {{"index1", "2"}, {"set", "F,O,T"}, {"transform", "bin8"}}, {}));
+    WButton *pButton = addMuteButton(rig, link);
     QVERIFY(pButton);
-    QVERIFY(rig.showWindow());
     QTRY_VERIFY_WITH_TIMEOUT(link.device.subscriptions().contains(kMuteKey), Patience);
     QVERIFY(!pButton->itemProperty("checked").toBool());
 

@@ -81,8 +81,8 @@ private slots:
     void cleanup() { IArxAddress::setPort(closedLocalPort()); }
 
     void shownMeterPollsAtItsRate();
+    void arxFeedLightsAndGreysTheBar_data();
     void arxFeedLightsAndGreysTheBar();
-    void pausedArxFeedDarkensTheBar();
     void arxMeterOpensOnlyAClosedFeed_data();
     void arxMeterOpensOnlyAClosedFeed();
     void floodedFeedShowsTheNewestFrame();
@@ -145,10 +145,21 @@ void TestWMeterDevice::shownMeterPollsAtItsRate()
     client.close();
 }
 
-// The amplifier's frames light the bar; a closed socket empties the model
-// and greys it; reconnectWebSocket opens the feed again.
+void TestWMeterDevice::arxFeedLightsAndGreysTheBar_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("feed closed") << true;
+    // A stalled amplifier: its socket stays open.
+    QTest::newRow("feed paused") << false;
+}
+
+// The amplifier's frames light the bar. A feed that closes, or stops with
+// its socket open, empties the model and greys the bar; frames light it
+// again: a closed feed once reconnectWebSocket has opened it again, a
+// paused one over the same connection.
 void TestWMeterDevice::arxFeedLightsAndGreysTheBar()
 {
+    QFETCH(bool, closed);
     SimulatedArxAmplifier amplifier;
     IArxAddress::setPort(amplifier.port());
     amplifier.setOutputRms(0, 4.0);
@@ -159,49 +170,30 @@ void TestWMeterDevice::arxFeedLightsAndGreysTheBar()
     WMeter *pMeter = addArxMeter(rig, 1);
     QVERIFY(pMeter);
     ArxModelRepository *pRepository = repositoryOf(pMeter);
+    pRepository->setSilenceInterval(300);
     QTRY_COMPARE_WITH_TIMEOUT(coloursOf(pMeter), kOrange, Patience);
     QVERIFY(qAbs(pMeter->itemProperty("peakLevelPoint").toDouble() - 1.0) < 1e-9);
     QVERIFY(pRepository->isWebSocketConnected());
 
-    QSignalSpy emptied(pRepository, &ArxModelRepository::websocketDisconnect);
-    amplifier.closeFeeds();
-    QTRY_COMPARE_WITH_TIMEOUT(emptied.size(), 1, Patience);
+    QSignalSpy emptied(pRepository,
+                       closed ? &ArxModelRepository::websocketDisconnect : &ArxModelRepository::feedStalled);
+    if (closed)
+        amplifier.closeFeeds();
+    else
+        amplifier.stopFeed();
+    QTRY_VERIFY_WITH_TIMEOUT(!emptied.isEmpty(), Patience);
     QVERIFY(pRepository->model().isEmpty());
     QCOMPARE(coloursOf(pMeter), kUnlit);
 
-    pRepository->reconnectWebSocket();
+    if (closed) {
+        pRepository->reconnectWebSocket();
+    } else {
+        QVERIFY(pRepository->isWebSocketConnected());
+        QCOMPARE(amplifier.feedClientCount(), 1);
+        amplifier.startFeed(50);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(coloursOf(pMeter), kOrange, Patience);
-    QCOMPARE(amplifier.feedConnectionCount(), 2);
-}
-
-// An amplifier whose feed stops while its socket stays open: the bar
-// darkens as for a closed feed, and the next frame lights it again over the
-// same connection.
-void TestWMeterDevice::pausedArxFeedDarkensTheBar()
-{
-    SimulatedArxAmplifier amplifier;
-    IArxAddress::setPort(amplifier.port());
-    amplifier.setOutputRms(1, 40.0);
-    amplifier.startFeed(50);
-
-    MeterRig rig;
-    WMeter *pMeter = addArxMeter(rig, 1);
-    QVERIFY(pMeter);
-    ArxModelRepository *pRepository = repositoryOf(pMeter);
-    pRepository->setSilenceInterval(300);
-    QTRY_COMPARE_WITH_TIMEOUT(coloursOf(pMeter), kOrange, Patience);
-
-    QSignalSpy stalled(pRepository, &ArxModelRepository::feedStalled);
-    amplifier.stopFeed();
-    QTRY_COMPARE_WITH_TIMEOUT(coloursOf(pMeter), kUnlit, Patience);
-    QVERIFY(stalled.size() >= 1);
-    QVERIFY(pRepository->model().isEmpty());
-    QVERIFY(pRepository->isWebSocketConnected());
-    QCOMPARE(amplifier.feedClientCount(), 1);
-
-    amplifier.startFeed(50);
-    QTRY_COMPARE_WITH_TIMEOUT(coloursOf(pMeter), kOrange, Patience);
-    QCOMPARE(amplifier.feedConnectionCount(), 1);
+    QCOMPARE(amplifier.feedConnectionCount(), closed ? 2 : 1);
 }
 
 void TestWMeterDevice::arxMeterOpensOnlyAClosedFeed_data()
