@@ -94,4 +94,74 @@ MQmlInterface {
     function stateColor(colour) {
         return Qt.colorEqual(colour, "#eaeaea") ? unreachableStateColor : colour
     }
+
+    // Contrast as the accessibility guidelines count it: the relative
+    // luminances of two colours, (lighter + 0.05) / (darker + 0.05). A text
+    // wants 4.5:1 against what it lies on, a shape or a line that shows a
+    // state 3:1. Every accent meets both skins' colours through the two
+    // functions below, so that no accent leaves a text or a state unseen.
+    function luminance(colour) {
+        function linear(v) {
+            return v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        }
+        return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b)
+    }
+
+    function contrast(a, b) {
+        const la = luminance(a)
+        const lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
+    // The colour of a text on a fill (the accent, or a shade of it): the
+    // dark text or white, whichever reads better; black where neither
+    // reaches 4.5:1, as on a mid tone such as the pink accent.
+    function inkOn(fill) {
+        const light = Qt.rgba(1, 1, 1, 1)
+        const dark = Qt.rgba(0x23 / 255, 0x1F / 255, 0x20 / 255, 1)
+        const onLight = contrast(light, fill)
+        const onDark = contrast(dark, fill)
+        if (onLight >= 4.5 && onLight >= onDark)
+            return light
+        if (onDark >= 4.5)
+            return dark
+        const black = Qt.rgba(0, 0, 0, 1)
+        return contrast(black, fill) > onLight ? black : light
+    }
+
+    // The accent as drawn on a background: the accent itself where it
+    // stands out by the ratio given (3 for a shape, 4.5 for a text), else
+    // shaded just as far as that takes, darker beside a lighter background
+    // and lighter beside a darker one (or the other way where that end
+    // cannot reach the ratio, as black on the dark canvas). The shades are
+    // whole 8-bit colours, so that what is drawn holds the ratio.
+    function accentOn(background, minimum) {
+        const accent = accentColor
+        if (contrast(accent, background) >= minimum)
+            return accent
+        const black = Qt.rgba(0, 0, 0, 1)
+        const white = Qt.rgba(1, 1, 1, 1)
+        const away = luminance(accent) <= luminance(background) ? black : white
+        const across = luminance(accent) <= luminance(background) ? white : black
+        const end = contrast(away, background) >= minimum
+                    || contrast(away, background) >= contrast(across, background) ? away : across
+        function shade(share) {
+            function channel(from, to) {
+                return Math.round((from + (to - from) * share) * 255) / 255
+            }
+            return Qt.rgba(channel(accent.r, end.r), channel(accent.g, end.g), channel(accent.b, end.b), 1)
+        }
+        if (contrast(end, background) < minimum)
+            return end
+        let low = 0
+        let high = 1
+        for (let step = 0; step < 12; ++step) {
+            const middle = (low + high) / 2
+            if (contrast(shade(middle), background) >= minimum)
+                high = middle
+            else
+                low = middle
+        }
+        return shade(high)
+    }
 }

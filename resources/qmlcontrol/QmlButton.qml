@@ -11,7 +11,9 @@ Rectangle {
     id: button
 
     readonly property var skin: typeof intrf !== "undefined" ? intrf : null
-    readonly property color accentColor: skin ? skin.accentColor : "#1D98D5"
+    // The accent as it shows on the canvas, and the caption on it.
+    readonly property color markColor: skin ? skin.accentOn(skin.canvasColor, 3) : "#1D98D5"
+    readonly property color litTextColor: skin ? skin.inkOn(markColor) : "#231F20"
 
     property bool checked: false
     // No initial value: "onText: ..." would read as a handler of "text".
@@ -51,9 +53,9 @@ Rectangle {
     visible: false
     enabled: !(skin && skin.editModeEnable)
     radius: skin ? skin.controlRadius : 5
-    color: hasImage && !hasText ? "transparent" : (lit ? accentColor : (skin ? skin.toolBarColor : "#F6F6F6"))
+    color: hasImage && !hasText ? "transparent" : (lit ? markColor : (skin ? skin.toolBarColor : "#F6F6F6"))
     border.width: hasBorder ? 1 : 0
-    border.color: hasBorder ? (checked ? accentColor : (skin ? skin.borderColor : "#A8AAAD")) : "transparent"
+    border.color: hasBorder ? (checked ? markColor : (skin ? skin.borderColor : "#A8AAAD")) : "transparent"
 
     // The menu of the tool row's setup button, opened over the canvas.
     function openSetupMenu() {
@@ -111,9 +113,7 @@ Rectangle {
             fontSizeMode: Text.Fit
             minimumPixelSize: 6
             text: button.shownText
-            // Light on a dark accent, dark on a light one.
-            color: button.lit ? (button.accentColor.hslLightness > 0.6 ? "#231F20" : "#FFFFFF")
-                              : (button.skin ? button.skin.textColor : "#231F20")
+            color: button.lit ? button.litTextColor : (button.skin ? button.skin.textColor : "#231F20")
             font.pixelSize: Math.max(1, button.height * 0.4)
         }
     }

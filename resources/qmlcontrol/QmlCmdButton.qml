@@ -8,7 +8,8 @@ Rectangle {
     id: button
 
     readonly property var skin: typeof intrf !== "undefined" ? intrf : null
-    readonly property color accentColor: skin ? skin.accentColor : "#1D98D5"
+    // The accent as it shows on the canvas.
+    readonly property color markColor: skin ? skin.accentOn(skin.canvasColor, 3) : "#1D98D5"
 
     property string text: ""
     property bool hasText: false
@@ -26,7 +27,7 @@ Rectangle {
     visible: false
     enabled: !(skin && skin.editModeEnable)
     radius: skin ? skin.controlRadius : 5
-    color: flash ? accentColor : "transparent"
+    color: flash ? markColor : "transparent"
     border.width: hasBorder ? 1 : 0
     border.color: hasBorder ? (skin ? skin.borderColor : "#A8AAAD") : "transparent"
 
@@ -59,7 +60,8 @@ Rectangle {
             fontSizeMode: Text.Fit
             minimumPixelSize: 6
             text: button.text
-            color: button.skin ? button.skin.textColor : "#231F20"
+            color: button.flash ? (button.skin ? button.skin.inkOn(button.markColor) : "#231F20")
+                                : (button.skin ? button.skin.textColor : "#231F20")
             // A single sign is drawn large, a word smaller.
             font.pixelSize: Math.max(1, button.height * 0.5 * (text.length > 1 ? 0.625 : 1.0))
         }

@@ -19,11 +19,12 @@ Item {
     property bool bipolar: false
     property color knobColor: skin ? skin.toolBarColor : "#F6F6F6"
 
-    readonly property color accentColor: skin ? skin.accentColor : "#1D98D5"
+    // The accent as it shows on the canvas: the level's filled track.
+    readonly property color levelColor: skin ? skin.accentOn(skin.canvasColor, 3) : "#1D98D5"
     readonly property color grooveColor: skin ? skin.grooveColor1 : "#A8AAAD"
     readonly property color edgeColor: skin ? skin.borderColor : "#A8AAAD"
     // The grip line stands out from whatever colour the knob was given.
-    readonly property color markColor: knobColor.hslLightness > 0.6 ? "#231F20" : "#FFFFFF"
+    readonly property color markColor: skin ? skin.inkOn(knobColor) : "#231F20"
     readonly property real pixelScale: skin ? skin.pixelScale : 1.0
 
     // True from a press on the knob to the release: only then are changes
@@ -88,7 +89,7 @@ Item {
             width: parent.width
             height: Math.max(0, track.knobCentre)
             radius: width / 2
-            color: core.isToneEqControl ? fader.accentColor : fader.grooveColor
+            color: core.isToneEqControl ? fader.levelColor : fader.grooveColor
         }
 
         // Below the knob: the level, or the plain groove on a bipolar fader.
@@ -98,7 +99,7 @@ Item {
             width: parent.width
             height: Math.max(0, track.height - track.knobCentre)
             radius: width / 2
-            color: fader.bipolar ? fader.grooveColor : fader.accentColor
+            color: fader.bipolar ? fader.grooveColor : fader.levelColor
         }
 
         // A bipolar fader fills from its middle to the knob.
@@ -107,7 +108,7 @@ Item {
             y: Math.min(track.zeroCentre, track.knobCentre)
             width: parent.width
             height: Math.abs(track.zeroCentre - track.knobCentre)
-            color: fader.accentColor
+            color: fader.levelColor
         }
     }
 

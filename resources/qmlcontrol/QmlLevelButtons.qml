@@ -12,7 +12,8 @@ Item {
     id: levels
 
     readonly property var skin: typeof intrf !== "undefined" ? intrf : null
-    readonly property color accentColor: skin ? skin.accentColor : "#1D98D5"
+    // The accent as it shows on the canvas, for the signs as for a text.
+    readonly property color markColor: skin ? skin.accentOn(canvasColor, 4.5) : "#1D98D5"
     readonly property color canvasColor: skin ? skin.canvasColor : "#FFFFFF"
 
     property int value: 0
@@ -27,8 +28,10 @@ Item {
     property bool selEnable: true
 
     // Outline and signs; a knob colour that would vanish on the canvas
-    // gives way to the accent.
-    readonly property color signColor: Qt.colorEqual(knobColor, canvasColor) ? accentColor : knobColor
+    // gives way to the accent. A flash fills the outline, and the sign on
+    // it takes the colour that reads there.
+    readonly property color signColor: Qt.colorEqual(knobColor, canvasColor) ? markColor : knobColor
+    readonly property color flashSignColor: skin ? skin.inkOn(signColor) : canvasColor
 
     width: 60
     height: 120
@@ -114,7 +117,7 @@ Item {
                : (stepButton.direction > 0 ? parent.height * 0.62 - height / 2
                                            : parent.height * 0.38 - height / 2)
             text: stepButton.direction > 0 ? "+" : "\u2212"
-            color: stepButton.flash ? stepButton.owner.canvasColor : stepButton.owner.signColor
+            color: stepButton.flash ? stepButton.owner.flashSignColor : stepButton.owner.signColor
             font.bold: true
             font.pixelSize: Math.max(1, Math.min(parent.width, parent.height) * 0.4)
         }

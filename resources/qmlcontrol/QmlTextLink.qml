@@ -9,7 +9,9 @@ Rectangle {
 
     readonly property var skin: typeof intrf !== "undefined" ? intrf : null
     readonly property bool selected: index === current
-    readonly property color accentColor: skin ? skin.accentColor : "#1D98D5"
+    // The accent as it shows on the canvas: the selected link's text and
+    // edge, and the flash behind the text.
+    readonly property color markColor: skin ? skin.accentOn(skin.canvasColor, 4.5) : "#1D98D5"
     readonly property color inactiveColor: skin ? skin.linkInActive : "#808285"
 
     property int index: 0
@@ -31,10 +33,10 @@ Rectangle {
     z: 1
     visible: false
     enabled: !(skin && skin.editModeEnable)
-    color: flash ? accentColor : "transparent"
+    color: flash ? markColor : "transparent"
     radius: height * 0.5
     border.width: hasBorder ? 2 : 0
-    border.color: hasBorder ? (selected ? accentColor : inactiveColor) : "transparent"
+    border.color: hasBorder ? (selected ? markColor : inactiveColor) : "transparent"
 
     onHeightChanged: textSize = height * 0.5625
 
@@ -42,7 +44,8 @@ Rectangle {
         visible: link.hasText
         anchors.centerIn: parent
         text: link.text
-        color: link.selected ? link.accentColor : link.inactiveColor
+        color: link.flash ? (link.skin ? link.skin.inkOn(link.markColor) : "#231F20")
+                          : (link.selected ? link.markColor : link.inactiveColor)
         font.pixelSize: Math.max(1, link.textSize)
     }
 

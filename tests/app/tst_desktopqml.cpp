@@ -63,6 +63,8 @@ private slots:
     void rowLayout();
     void dashboardButtonFollowsSkin_data();
     void dashboardButtonFollowsSkin();
+    void accentMarksShow_data();
+    void accentMarksShow();
     void missingRowIsReported();
     void sceneMenuNeedsTwoScenes_data();
     void sceneMenuNeedsTwoScenes();
@@ -514,6 +516,102 @@ void TestDesktopQml::dashboardButtonFollowsSkin()
     // The menu button beside it, for comparison, shows as well.
     const QUrl menu = QUrl(row).resolved(QUrl(desktop.intrf()->property("setupButton").toString()));
     QVERIFY(strongestContrast(QImage(QLatin1Char(':') + menu.path()), toolBar) >= 3.0);
+}
+
+void TestDesktopQml::accentMarksShow_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<QString>("accent");
+    for (const char *skin : SkinNames::Skins) {
+        for (const char *accent : SkinNames::Accents)
+            QTest::addRow("%s %s", skin, accent) << QString::fromLatin1(skin) << QString::fromLatin1(accent);
+    }
+}
+
+// In every accent of both skins, what the frame draws in the accent shows:
+// the current page's dot on the status row, a pressed page arrow's picture
+// on the accent behind it, and a pressed menu entry's text on the accent.
+void TestDesktopQml::accentMarksShow()
+{
+    QFETCH(QString, skin);
+    QFETCH(QString, accent);
+
+    Desktop desktop;
+    QVERIFY(desktop.isReady());
+    SkinLoader loader;
+    loader.setTarget(desktop.intrf());
+    QString name = skin;
+    QVERIFY(loader.loadSkin(name));
+    name = accent;
+    QVERIFY(loader.loadSkin(name));
+    desktop.intrf()->setProperty("pageCount", 3);
+    desktop.intrf()->setProperty("pageIndex", 1);
+
+    QQuickItem *pStatusBar = desktop.item("statusBar");
+    QVERIFY(pStatusBar);
+    // The row's own fill is its first child.
+    const QColor row = pStatusBar->childItems().value(0)->property("color").value<QColor>();
+    QQuickItem *pDots = findItem(pStatusBar, QStringLiteral("pageDots"));
+    QVERIFY(pDots);
+    QList<QQuickItem *> dots;
+    for (QQuickItem *pChild : pDots->childItems()) {
+        if (pChild->inherits("QQuickRectangle"))
+            dots.append(pChild);
+    }
+    QCOMPARE(dots.size(), 3);
+    QStringList faint;
+    const auto check = [&faint](const QString &where, const QColor &colour, const QColor &background,
+                                double minimum) {
+        const double shown = contrast(colour, background);
+        if (shown < minimum) {
+            faint.append(QStringLiteral("%1: %2 on %3 is %4:1").arg(where, colour.name(), background.name())
+                             .arg(shown, 0, 'f', 2));
+        }
+    };
+    check(QStringLiteral("current page's dot"), dots.at(1)->property("color").value<QColor>(), row, 3.0);
+
+    // A page arrow held down: its picture on the accent behind it.
+    QQuickItem *pArrow = desktop.item("leftArrow");
+    QVERIFY(pArrow);
+    QQuickItem *pPicture = nullptr;
+    for (QQuickItem *pChild : pArrow->childItems()) {
+        if (pChild->inherits("QQuickImage"))
+            pPicture = pChild;
+    }
+    QVERIFY(pPicture);
+    const QUrl source = QUrl(kStatusBar).resolved(pPicture->property("source").toUrl());
+    const QImage picture(QLatin1Char(':') + source.path());
+    QVERIFY2(!picture.isNull(), qPrintable(source.toString()));
+    desktop.view().grabWindow();
+    const QPoint arrowAt = sceneRect(pArrow).center().toPoint();
+    QTest::mousePress(&desktop.view(), Qt::LeftButton, Qt::NoModifier, arrowAt);
+    const QColor held = pArrow->property("color").value<QColor>();
+    QTest::mouseRelease(&desktop.view(), Qt::LeftButton, Qt::NoModifier, arrowAt);
+    const double arrowShows = strongestContrast(picture, held);
+    if (arrowShows < 3.0)
+        faint.append(QStringLiteral("arrow on %1 is %2:1").arg(held.name()).arg(arrowShows, 0, 'f', 2));
+
+    // A menu entry held down: its text on the accent behind it. Let go
+    // elsewhere, so that the entry does not act.
+    QQuickItem *pMenu = desktop.openSetupMenu();
+    QVERIFY(pMenu);
+    QQuickItem *pEntry = desktop.entry(pMenu, 1);
+    QVERIFY(pEntry);
+    desktop.view().grabWindow();
+    QTest::mousePress(&desktop.view(), Qt::LeftButton, Qt::NoModifier, sceneRect(pEntry).center().toPoint());
+    QColor fill;
+    QColor text;
+    for (QQuickItem *pChild : pEntry->childItems()) {
+        if (pChild->inherits("QQuickRectangle") && !fill.isValid())
+            fill = pChild->property("color").value<QColor>();
+        if (pChild->inherits("QQuickText"))
+            text = pChild->property("color").value<QColor>();
+    }
+    QTest::mouseRelease(&desktop.view(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    const QColor menu = findItem(pMenu, QStringLiteral("menuBox"))->property("color").value<QColor>();
+    check(QStringLiteral("pressed menu entry"), fill, menu, 3.0);
+    check(QStringLiteral("text of the pressed menu entry"), text, fill, 4.5);
+    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String("; "))));
 }
 
 void TestDesktopQml::missingRowIsReported()

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QDebug>
 #include <QImage>
+#include <QList>
 #include <QRect>
+#include <QString>
+#include <QStringList>
 
 #include <cmath>
 
@@ -67,6 +71,68 @@ inline double shareAtLeast(const QImage &frame, const QRect &area, const QColor 
         }
     }
     return double(count) / (inside.width() * inside.height());
+}
+
+// The strongest contrast between two pixels at most reach apart, each
+// laid over the background: how well the lines of a picture show against
+// what lies next to them, be it the background or a shape of the picture
+// itself (a mark drawn on a disc).
+inline double strongestEdge(const QImage &picture, const QColor &background, int reach)
+{
+    QImage over(picture.size(), QImage::Format_ARGB32);
+    over.fill(background);
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            const double a = p.alphaF();
+            over.setPixelColor(x, y, QColor::fromRgbF(float(p.redF() * a + background.redF() * (1 - a)),
+                                                      float(p.greenF() * a + background.greenF() * (1 - a)),
+                                                      float(p.blueF() * a + background.blueF() * (1 - a))));
+        }
+    }
+    double best = 1.0;
+    for (int y = 0; y < over.height(); ++y) {
+        for (int x = 0; x < over.width(); ++x) {
+            const QColor here = over.pixelColor(x, y);
+            for (int dy = 0; dy <= reach; ++dy) {
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const QPoint there(x + dx, y + dy);
+                    if ((dy > 0 || dx > 0) && over.rect().contains(there))
+                        best = qMax(best, ratio(here, over.pixelColor(there)));
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// A colour that must stand out from what it lies on: a text by 4.5:1, a
+// shape or a line that shows a state by 3:1.
+struct Pairing
+{
+    QString where;
+    QColor colour;
+    QColor background;
+    double minimum;
+};
+
+// The pairings that fall short, each as "where: colour on background is
+// r:1"; with VR_SHOW_CONTRAST set, every pairing is printed.
+inline QStringList shortfalls(const QList<Pairing> &pairings)
+{
+    QStringList faint;
+    for (const Pairing &pairing : pairings) {
+        const double r = ratio(pairing.colour, pairing.background);
+        const QString text = QStringLiteral("%1: %2 on %3 is %4:1")
+                                 .arg(pairing.where, pairing.colour.name(), pairing.background.name())
+                                 .arg(r, 0, 'f', 2);
+        if (qEnvironmentVariableIsSet("VR_SHOW_CONTRAST"))
+            qInfo().noquote() << text;
+        if (!pairing.colour.isValid() || !pairing.background.isValid() || r < pairing.minimum)
+            faint.append(text + QStringLiteral(" (wants %1:1)").arg(pairing.minimum));
+    }
+    return faint;
 }
 
 } // namespace Contrast

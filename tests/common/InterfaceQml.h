@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -15,5 +16,17 @@ namespace InterfaceQml {
 // The root object of "qrc:/qml/QmlInterface.qml"; null, with the errors in
 // pErrors, when it cannot be made.
 std::unique_ptr<QObject> create(QQmlEngine &engine, QString *pErrors = nullptr);
+
+// The skin, then its accent over it, as the canvas applies them.
+void applySkin(QObject *pInterface, const QString &skin, const QString &accent);
+
+// The interface in the skin and accent, published to the engine's QML as
+// "intrf"; null, with the errors in pErrors, when it cannot be made.
+std::unique_ptr<QObject> publish(QQmlEngine &engine, const QString &skin, const QString &accent,
+                                 QString *pErrors = nullptr);
+
+// The accent as the interface draws it on a background, for a text (4.5)
+// or a shape (3); invalid when the interface has no such function.
+QColor accentOn(QObject *pInterface, const QColor &background, double minimum);
 
 } // namespace InterfaceQml

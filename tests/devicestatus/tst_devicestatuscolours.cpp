@@ -7,7 +7,6 @@
 #include "devicestatus/DeviceStatusDeviceListModel.h"
 #include "devicestatus/DeviceStatusInterfaceObject.h"
 #include "devicestatus/DeviceStatusProxyListModel.h"
-#include "project/SkinLoader.h"
 
 #include <QColor>
 #include <QImage>
@@ -57,18 +56,8 @@ struct SkinnedDashboard
     QString errors;
 
     SkinnedDashboard(const QString &skin, const QString &accent)
+        : pInterface(InterfaceQml::publish(engine, skin, accent, &errors))
     {
-        pInterface = InterfaceQml::create(engine, &errors);
-        if (!pInterface)
-            return;
-        // As the canvas does: the skin, then its accent over it.
-        SkinLoader loader;
-        loader.setTarget(pInterface.get());
-        QString name = skin;
-        loader.loadSkin(name);
-        name = accent;
-        loader.loadSkin(name);
-        engine.rootContext()->setContextProperty(QStringLiteral("intrf"), pInterface.get());
     }
 
     ~SkinnedDashboard()
@@ -121,12 +110,21 @@ struct SkinnedDashboard
     }
 };
 
-struct Sample
+QColor colourOf(const QObject *pObject, const char *property = "color")
 {
-    QString where;
-    QColor colour;
-    QColor background;
-};
+    return pObject ? pObject->property(property).value<QColor>() : QColor();
+}
+
+// The caption of a dashboard button (its one text).
+QColor captionOf(const QQuickItem *pButton)
+{
+    const QList<QQuickItem *> children = pButton ? pButton->childItems() : QList<QQuickItem *>();
+    for (const QQuickItem *pChild : children) {
+        if (pChild->inherits("QQuickText"))
+            return colourOf(pChild);
+    }
+    return QColor();
+}
 
 } // namespace
 
@@ -144,7 +142,22 @@ private slots:
     void unreachableStatesStandOut();
     void stateWordsRead_data();
     void stateWordsRead();
+    void buttonsAndPickedKindRead_data();
+    void buttonsAndPickedKindRead();
+
+private:
+    static void skinsAndAccents();
 };
+
+void TestDeviceStatusColours::skinsAndAccents()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<QString>("accent");
+    for (const char *skin : SkinNames::Skins) {
+        for (const char *accent : SkinNames::Accents)
+            QTest::addRow("%s %s", skin, accent) << QString::fromLatin1(skin) << QString::fromLatin1(accent);
+    }
+}
 
 void TestDeviceStatusColours::unreachableStatesStandOut_data()
 {
@@ -180,15 +193,15 @@ void TestDeviceStatusColours::unreachableStatesStandOut()
     QVERIFY(!frame.isNull());
 
     const qreal em = dashboard.pView->property("fontSize").toReal();
-    QList<Sample> samples;
+    QList<Contrast::Pairing> samples;
 
     // The bar at the row's left edge, on the row.
     QQuickItem *pBar = dashboard.item(QStringLiteral("stateBar"), pRow);
     QVERIFY(pBar);
     samples.append({QStringLiteral("state bar"),
                     SkinnedDashboard::pixel(frame, pBar, QPointF(pBar->width() / 2, pBar->height() / 2)),
-                    SkinnedDashboard::pixel(frame, pBar, QPointF(pBar->width() + em * 0.4,
-                                                                 pBar->height() / 2))});
+                    SkinnedDashboard::pixel(frame, pBar, QPointF(pBar->width() + em * 0.4, pBar->height() / 2)),
+                    3.0});
 
     for (const char *tabName : {"ventraTab", "arxTab"}) {
         QQuickItem *pTab = dashboard.item(QString::fromLatin1(tabName));
@@ -201,25 +214,15 @@ void TestDeviceStatusColours::unreachableStatesStandOut()
         samples.append({QStringLiteral("pie of ") + QLatin1String(tabName),
                         SkinnedDashboard::pixel(frame, pPie, QPointF(pPie->width() / 2,
                                                                      pPie->height() / 2 - r * 0.78)),
-                        SkinnedDashboard::pixel(frame, pPie, QPointF(-em, pPie->height() / 2))});
+                        SkinnedDashboard::pixel(frame, pPie, QPointF(-em, pPie->height() / 2)), 3.0});
         QQuickItem *pDot = dashboard.item(QStringLiteral("legendDot"), pTab);
         QVERIFY(pDot);
         samples.append({QStringLiteral("legend of ") + QLatin1String(tabName),
                         SkinnedDashboard::pixel(frame, pDot, QPointF(pDot->width() / 2, pDot->height() / 2)),
-                        SkinnedDashboard::pixel(frame, pDot, QPointF(-em * 0.3, pDot->height() / 2))});
+                        SkinnedDashboard::pixel(frame, pDot, QPointF(-em * 0.3, pDot->height() / 2)), 3.0});
     }
 
-    QStringList faint;
-    for (const Sample &sample : std::as_const(samples)) {
-        const double ratio = Contrast::ratio(sample.colour, sample.background);
-        const QString text = QStringLiteral("%1: %2 on %3 is %4:1")
-                                 .arg(sample.where, sample.colour.name(), sample.background.name())
-                                 .arg(ratio, 0, 'f', 2);
-        if (qEnvironmentVariableIsSet("VR_SHOW_CONTRAST"))
-            qInfo().noquote() << text;
-        if (ratio < 3.0)
-            faint.append(text);
-    }
+    const QStringList faint = Contrast::shortfalls(samples);
     QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String("; "))));
 }
 
@@ -276,6 +279,81 @@ void TestDeviceStatusColours::stateWordsRead()
     QVERIFY(pBar);
     QCOMPARE(SkinnedDashboard::pixel(frame, pBar, QPointF(pBar->width() / 2, pBar->height() / 2)).name(),
              shown.value<QColor>().name());
+}
+
+void TestDeviceStatusColours::buttonsAndPickedKindRead_data()
+{
+    skinsAndAccents();
+}
+
+// In every accent of both skins the dashboard's buttons ("Refresh" and
+// "Close" at the top, "Reboot" on a row and the two of the reboot
+// question) show on what they lie on, their captions read on them, also
+// while pressed, and the kind picked on the left shows as picked, its texts
+// readable on it.
+void TestDeviceStatusColours::buttonsAndPickedKindRead()
+{
+    QFETCH(QString, skin);
+    QFETCH(QString, accent);
+
+    SkinnedDashboard dashboard(skin, accent);
+    dashboard.add(QStringLiteral("Ventra"), QStringLiteral("Array"), DeviceNetworkState::Connected);
+    dashboard.add(QStringLiteral("ARX"), QStringLiteral("Amp"), DeviceNetworkState::Connected);
+    QVERIFY2(dashboard.show(), qPrintable(dashboard.errors));
+    QQuickItem *pTab = dashboard.item(QStringLiteral("ventraTab"));
+    QVERIFY(pTab);
+    QTRY_VERIFY(pTab->property("selected").toBool());
+    QQuickItem *pHeader = dashboard.item(QStringLiteral("deviceStatusHeader"));
+    QQuickItem *pRefresh = dashboard.item(QStringLiteral("refreshButton"));
+    QQuickItem *pClose = dashboard.item(QStringLiteral("closeButton"));
+    QQuickItem *pRow = dashboard.item(QStringLiteral("deviceRow"));
+    QVERIFY(pHeader && pRefresh && pClose && pRow);
+    QQuickItem *pReboot = dashboard.item(QStringLiteral("rebootButton"), pRow);
+    QVERIFY(pReboot);
+    const QImage frame = dashboard.window.grabWindow();
+    QVERIFY(!frame.isNull());
+    const qreal em = dashboard.pView->property("fontSize").toReal();
+    // The row beside the button, as drawn.
+    const QColor row = SkinnedDashboard::pixel(frame, pReboot, QPointF(-em * 0.3, pReboot->height() / 2));
+    const QColor header = colourOf(pHeader);
+
+    QList<Contrast::Pairing> pairings;
+    const auto addButton = [&](const QString &name, const QQuickItem *pButton, const QColor &under) {
+        pairings.append({QStringLiteral("caption of ") + name, captionOf(pButton), colourOf(pButton), 4.5});
+        pairings.append({name, colourOf(pButton), under, 3.0});
+    };
+    addButton(QStringLiteral("Refresh"), pRefresh, header);
+    addButton(QStringLiteral("Close"), pClose, header);
+    addButton(QStringLiteral("Reboot"), pReboot, row);
+
+    // Held down, the button darkens; its caption follows.
+    const QPoint refreshAt = pRefresh->mapToScene(QPointF(pRefresh->width() / 2, pRefresh->height() / 2)).toPoint();
+    QTest::mousePress(&dashboard.window, Qt::LeftButton, Qt::NoModifier, refreshAt);
+    pairings.append({QStringLiteral("caption of Refresh held down"), captionOf(pRefresh), colourOf(pRefresh), 4.5});
+    QTest::mouseRelease(&dashboard.window, Qt::LeftButton, Qt::NoModifier, refreshAt);
+
+    // The picked kind's edge on the pane of kinds, and its texts on it.
+    const QColor pane = colourOf(dashboard.item(QStringLiteral("kindPane")));
+    const QColor tabFill = colourOf(pTab);
+    const QObject *pEdge = pTab->property("border").value<QObject *>();
+    pairings.append({QStringLiteral("edge of the picked kind"), colourOf(pEdge), pane, 3.0});
+    for (const char *text : {"kindTitle", "kindCount", "legendText"}) {
+        pairings.append({QStringLiteral("%1 of the picked kind").arg(QLatin1String(text)),
+                         colourOf(dashboard.item(QString::fromLatin1(text), pTab)), tabFill, 4.5});
+    }
+
+    // The reboot question's buttons, on its box.
+    const QPoint rebootAt = pReboot->mapToScene(QPointF(pReboot->width() / 2, pReboot->height() / 2)).toPoint();
+    QTest::mouseClick(&dashboard.window, Qt::LeftButton, Qt::NoModifier, rebootAt);
+    QQuickItem *pPopup = dashboard.item(QStringLiteral("rebootPopup"));
+    QVERIFY(pPopup);
+    QTRY_VERIFY(pPopup->isVisible());
+    const QColor box = colourOf(dashboard.item(QStringLiteral("rebootBox")));
+    addButton(QStringLiteral("Cancel"), dashboard.item(QStringLiteral("rebootCancelButton")), box);
+    addButton(QStringLiteral("Reboot of the question"), dashboard.item(QStringLiteral("rebootConfirmButton")), box);
+
+    const QStringList faint = Contrast::shortfalls(pairings);
+    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String("; "))));
 }
 
 VR_TEST_MAIN(TestDeviceStatusColours)

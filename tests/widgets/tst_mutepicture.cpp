@@ -6,10 +6,8 @@
 #include "QuickItemSearch.h"
 #include "SkinNames.h"
 #include "comms/TTransform.h"
-#include "project/SkinLoader.h"
 #include "widgets/WButton.h"
 
-#include <QQmlContext>
 #include <QUrl>
 
 #include <memory>
@@ -53,15 +51,8 @@ void TestMutePicture::mutedPictureStandsOut()
     rig.host.accentName = accent;
     // The interface QML in the skin and its accent, as the canvas applies them.
     QString errors;
-    std::unique_ptr<QObject> pInterface = InterfaceQml::create(rig.engine, &errors);
+    std::unique_ptr<QObject> pInterface = InterfaceQml::publish(rig.engine, skin, accent, &errors);
     QVERIFY2(pInterface, qPrintable(errors));
-    SkinLoader loader;
-    loader.setTarget(pInterface.get());
-    QString name = skin;
-    loader.loadSkin(name);
-    name = accent;
-    loader.loadSkin(name);
-    rig.engine.rootContext()->setContextProperty(QStringLiteral("intrf"), pInterface.get());
     // The window stands for the canvas the panel lies on.
     const QColor canvas = pInterface->property("canvasColor").value<QColor>();
     rig.window.setColor(canvas);
@@ -92,7 +83,7 @@ void TestMutePicture::mutedPictureStandsOut()
     QVERIFY(!frame.isNull());
     // The fill: inside the border, above the picture.
     const QColor fill = frame.pixelColor(pItem->mapToScene(QPointF(pItem->width() / 2, 3)).toPoint());
-    QCOMPARE(fill, withCaption ? pInterface->property("accentColor").value<QColor>() : canvas);
+    QCOMPARE(fill, withCaption ? InterfaceQml::accentOn(pInterface.get(), canvas, 3.0) : canvas);
 
     // The picture as drawn: its shapes must stand out from the fill. The
     // speaker and its cross cover about a tenth of the picture's square.

@@ -446,7 +446,8 @@ void TestWLevelButtons::signsStayVisibleOnTheCanvas_data()
 }
 
 // The "+" and "-" signs are drawn in the knob colour, unless that is the
-// canvas colour, on which they would vanish: then in the accent colour.
+// canvas colour, on which they would vanish: then in the accent colour as
+// the skin draws a text in it on the canvas.
 void TestWLevelButtons::signsStayVisibleOnTheCanvas()
 {
     QFETCH(QString, skin);
@@ -460,7 +461,7 @@ void TestWLevelButtons::signsStayVisibleOnTheCanvas()
     loader.setTarget(pInterface.get());
     QVERIFY(loader.loadSkin(skin));
     const QColor canvas = pInterface->property("canvasColor").value<QColor>();
-    const QColor accent = pInterface->property("accentColor").value<QColor>();
+    const QColor accent = InterfaceQml::accentOn(pInterface.get(), canvas, 4.5);
     QVERIFY(canvas.isValid() && accent.isValid() && canvas != accent);
     const QColor knob = knobAsCanvas ? canvas : QColor(0xFF, 0x80, 0x00);
 

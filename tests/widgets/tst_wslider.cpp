@@ -10,7 +10,6 @@
 #include "controls/TTransformFactory.h"
 #include "controls/WWidgetFactory.h"
 #include "devices/HDXRLink.h"
-#include "project/SkinLoader.h"
 #include "project/XmlWriter.h"
 #include "widgets/WSlider.h"
 
@@ -121,8 +120,10 @@ void TestWSlider::looksFollowTheSkin_data()
     // Without an interface object the light skin's values stand in.
     QTest::newRow("no skin") << "" << "" << "Gain" << QColor("#A8AAAD") << QColor("#1D98D5");
     QTest::newRow("light blue") << "Light" << "Blue" << "Gain" << QColor("#A8AAAD") << QColor("#1D98D5");
+    // No colour: the accent as the skin draws it on its canvas (here
+    // lighter than the accent itself, which would not show there).
     QTest::newRow("dark red") << "Dark" << "Red" << "Gain" << QColor("#FFFFFF") << QColor();
-    QTest::newRow("tone EQ") << "Dark" << "Blue" << "Tone EQ" << QColor("#1D98D5") << QColor("#1D98D5");
+    QTest::newRow("tone EQ") << "Dark" << "Blue" << "Tone EQ" << QColor() << QColor();
 }
 
 // Groove and level take the skin's colours, also when the skin changes
@@ -151,14 +152,14 @@ void TestWSlider::looksFollowTheSkin()
 
     if (pInterface) {
         // Skins are applied to a living view.
-        SkinLoader loader;
-        loader.setTarget(pInterface.get());
-        QString skinName = skin;
-        QString accentName = accent;
-        QVERIFY(loader.loadSkin(skinName));
-        QVERIFY(loader.loadSkin(accentName));
+        InterfaceQml::applySkin(pInterface.get(), skin, accent);
+        const QColor shown = InterfaceQml::accentOn(
+            pInterface.get(), pInterface->property("canvasColor").value<QColor>(), 3.0);
+        QVERIFY(shown.isValid());
+        if (!upper.isValid())
+            upper = shown;
         if (!lower.isValid())
-            lower = pInterface->property("accentColor").value<QColor>();
+            lower = shown;
     }
     QCOMPARE(colorOf(pSlider->item(), "upperGroove"), upper);
     QCOMPARE(colorOf(pSlider->item(), "lowerGroove"), lower);

@@ -290,6 +290,32 @@ void drawMutedBadge(QPainter &p, const QColor &accent, const QColor &ink)
     p.restore();
 }
 
+// The ink of lines drawn on the accent: white or the dark text colour,
+// whichever stands out more from it.
+QColor inkOnAccent(const QColor &accent)
+{
+    const QColor white(0xFF, 0xFF, 0xFF);
+    const QColor dark(0x23, 0x1F, 0x20);
+    return contrast(white, accent) >= contrast(dark, accent) ? white : dark;
+}
+
+// The drop list's arrow: a disc in the accent with the arrow drawn on it in
+// the ink. A bare arrow in the accent would vanish on the face of a drop
+// list in one skin or the other (white on the light one, blue on the dark
+// one); on its own disc it reads on both.
+void drawArrowBadge(QPainter &p, const QColor &accent, const QColor &ink)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawEllipse(QPointF(24, 24), 22, 22);
+    p.save();
+    p.translate(24, 24);
+    p.scale(0.75, 0.75);
+    p.translate(-24, -24.5);
+    drawChevron(p, ink, QPolygonF({QPointF(11, 18), QPointF(24, 31), QPointF(37, 18)}));
+    p.restore();
+}
+
 bool writeSkin(ImageWriter &writer, const Skin &skin)
 {
     const QString folder = QStringLiteral("images/skins/%1/").arg(skin.name);
@@ -333,9 +359,8 @@ bool writeAccent(ImageWriter &writer, const Accent &accent, const QList<Skin> &s
     const QSize icon(iconSize, iconSize);
     const QColor c = accent.colour;
     bool ok = true;
-    ok &= writer.write(folder + QStringLiteral("arrow_down.png"), icon, [&](QPainter &p) {
-        drawChevron(p, c, QPolygonF({QPointF(11, 18), QPointF(24, 31), QPointF(37, 18)}));
-    });
+    ok &= writer.write(folder + QStringLiteral("arrow_down.png"), icon,
+                       [&](QPainter &p) { drawArrowBadge(p, c, inkOnAccent(c)); });
     ok &= writer.write(folder + QStringLiteral("mute_on.png"), icon,
                        [&](QPainter &p) { drawMutedBadge(p, c, muteInk(c, skins)); });
     return ok;

@@ -10,9 +10,12 @@ Item {
 
     signal clicked()
 
+    // The accent as it shows on the menu, and the text on it.
+    readonly property color pressedColor: intrf.accentOn(intrf.menuColor, 3)
+
     Rectangle {
         anchors.fill: parent
-        color: entryMouse.pressed ? intrf.accentColor : "transparent"
+        color: entryMouse.pressed ? entry.pressedColor : "transparent"
     }
 
     Text {
@@ -22,7 +25,7 @@ Item {
         anchors.rightMargin: entry.margin
         anchors.verticalCenter: parent.verticalCenter
         text: entry.text
-        color: intrf.menuTextColor
+        color: entryMouse.pressed ? intrf.inkOn(entry.pressedColor) : intrf.menuTextColor
         font.family: "Helvetica"
         font.pixelSize: Math.max(1, intrf.menuTextSize * 3 / 4)
         horizontalAlignment: Text.AlignLeft

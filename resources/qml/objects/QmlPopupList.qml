@@ -17,6 +17,10 @@ Item {
     readonly property int count: model ? model.length : 0
     readonly property real entryHeight: Math.max(24, (skin ? skin.menuTextSize : 12) * 3)
     readonly property real edge: Math.max(1, skin ? skin.pixelScale : 1)
+    // The current entry's mark stands out from the list, its text on it.
+    readonly property color boxColor: skin ? skin.toolBarColor : "#F6F6F6"
+    readonly property color markColor: skin ? skin.accentOn(boxColor, 3) : "#1D98D5"
+    readonly property color markTextColor: skin ? skin.inkOn(markColor) : "#231F20"
 
     // The current entry in the middle of the list, when it can be.
     function showCurrent() {
@@ -47,7 +51,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(popup.width * 0.8, Math.max(popup.width * 0.35, 240))
         height: Math.min(popup.count * popup.entryHeight, popup.height * 0.8) + 2 * popup.edge
-        color: popup.skin ? popup.skin.toolBarColor : "#F6F6F6"
+        color: popup.boxColor
         border.width: popup.edge
         border.color: popup.skin ? popup.skin.borderColor : "#A8AAAD"
         clip: true
@@ -84,7 +88,7 @@ Item {
                 rightPadding: popup.entryHeight * 0.4
                 verticalAlignment: Text.AlignVCenter
                 text: modelData
-                color: current ? "#FFFFFF" : (popup.skin ? popup.skin.textColor : "#231F20")
+                color: current ? popup.markTextColor : (popup.skin ? popup.skin.textColor : "#231F20")
                 font.family: "Helvetica"
                 font.pixelSize: Math.max(1, popup.entryHeight * 0.4)
                 elide: Text.ElideRight
@@ -95,7 +99,7 @@ Item {
                     z: -1
                     anchors.fill: parent
                     visible: entry.current
-                    color: popup.skin ? popup.skin.accentColor : "#1D98D5"
+                    color: popup.markColor
                 }
 
                 TapHandler {

@@ -11,6 +11,12 @@ Item {
     // The desktop canvas, on which the scene menu opens.
     property Item canvas: null
 
+    // The accent as it shows: the current page's dot on the row, and the
+    // fill of a pressed arrow behind the arrow's lines, which the skin's
+    // pictures draw in its text colour.
+    readonly property color dotColor: intrf.accentOn(intrf.statusBarColor, 3)
+    readonly property color pressedColor: intrf.accentOn(intrf.textColor, 3)
+
     anchors.fill: parent
 
     function updateSizes() {
@@ -41,7 +47,7 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: height
-        color: leftMouse.pressed ? intrf.accentColor : "transparent"
+        color: leftMouse.pressed ? statusBar.pressedColor : "transparent"
 
         Image {
             anchors.centerIn: parent
@@ -65,7 +71,7 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: height
-        color: rightMouse.pressed ? intrf.accentColor : "transparent"
+        color: rightMouse.pressed ? statusBar.pressedColor : "transparent"
 
         Image {
             anchors.centerIn: parent
@@ -140,7 +146,7 @@ Item {
                         width: dotStrip.height * 0.4375
                         height: width
                         radius: width / 2
-                        color: index === intrf.pageIndex ? intrf.accentColor : intrf.pageInActive
+                        color: index === intrf.pageIndex ? statusBar.dotColor : intrf.pageInActive
                     }
                 }
             }

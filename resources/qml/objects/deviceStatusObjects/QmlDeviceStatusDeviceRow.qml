@@ -33,16 +33,6 @@ Rectangle {
     signal toggled()
     signal rebootAsked(var device, string title)
 
-    // Contrast as the accessibility guidelines count it.
-    function luminance(colour) {
-        function linear(v) { return v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
-        return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b)
-    }
-    function contrast(a, b) {
-        var la = luminance(a)
-        var lb = luminance(b)
-        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
-    }
     // The colour mixed with the text colour, a tenth at a time, until a
     // word in it reads on the background (4.5:1, with a little to spare
     // for the pixels' rounding).
@@ -50,7 +40,7 @@ Rectangle {
         var ink = intrf.textColor
         for (var step = 0; step < 10; ++step) {
             var mixed = Qt.tint(colour, Qt.rgba(ink.r, ink.g, ink.b, step / 10))
-            if (contrast(mixed, background) >= 4.6)
+            if (intrf.contrast(mixed, background) >= 4.6)
                 return mixed
         }
         return ink
@@ -157,6 +147,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             fontSize: row.fontSize * 0.9
             text: qsTr("Reboot")
+            surface: row.shownRowColor
             onClicked: row.rebootAsked(row.object, row.displayTitle)
         }
     }

@@ -12,14 +12,16 @@ Rectangle {
     property int revision: 0
     property bool selected: false
     property real fontSize: 12
+    // What the tab lies on; the picked tab's edge stands out from it.
+    property color surface: intrf.canvasColor
+    readonly property color markColor: intrf.accentOn(surface, 3)
     signal clicked()
 
     height: content.height + fontSize * 1.2
     radius: fontSize * 0.3
-    color: selected ? Qt.tint(intrf.canvasColor, Qt.rgba(intrf.accentColor.r, intrf.accentColor.g,
-                                                          intrf.accentColor.b, 0.18))
+    color: selected ? Qt.tint(intrf.canvasColor, Qt.rgba(markColor.r, markColor.g, markColor.b, 0.18))
                     : intrf.canvasColor
-    border.color: selected ? intrf.accentColor : intrf.menuLineColor
+    border.color: selected ? markColor : intrf.menuLineColor
     border.width: selected ? 2 : 1
 
     MouseArea {

@@ -156,6 +156,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 fontSize: root.fontSize
                 text: qsTr("Refresh")
+                surface: header.color
                 enabled: !root.reloading
                 onClicked: {
                     if (root.controller)
@@ -169,6 +170,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 fontSize: root.fontSize
                 text: qsTr("Close")
+                surface: header.color
                 onClicked: {
                     if (root.controller)
                         root.controller.closeDeviceStatusDialog()
@@ -213,6 +215,7 @@ Item {
                     width: parent.width
                     visible: root.ventraFound
                     fontSize: root.fontSize
+                    surface: kindPane.color
                     title: qsTr("Loudspeaker Array")
                     count: root.sliceRevision >= 0 && root.proxy ? root.proxy.getVentraCount() : "0"
                     slices: root.proxy ? root.proxy.ventraSlices : []
@@ -227,6 +230,7 @@ Item {
                     width: parent.width
                     visible: root.arxFound
                     fontSize: root.fontSize
+                    surface: kindPane.color
                     title: qsTr("ARX Amplifiers")
                     count: root.sliceRevision >= 0 && root.proxy ? root.proxy.getARXCount() : "0"
                     slices: root.proxy ? root.proxy.arxSlices : []
