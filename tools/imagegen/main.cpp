@@ -310,7 +310,7 @@ void drawArrowBadge(QPainter &p, const QColor &accent, const QColor &ink)
     p.drawEllipse(QPointF(24, 24), 22, 22);
     p.save();
     p.translate(24, 24);
-    p.scale(0.75, 0.75);
+    p.scale(0.95, 0.95);
     p.translate(-24, -24.5);
     drawChevron(p, ink, QPolygonF({QPointF(11, 18), QPointF(24, 31), QPointF(37, 18)}));
     p.restore();
