@@ -131,25 +131,39 @@ MQmlInterface {
 
     // The accent as drawn on a background: the accent itself where it
     // stands out by the ratio given (3 for a shape, 4.5 for a text), else
-    // shaded just as far as that takes, darker beside a lighter background
-    // and lighter beside a darker one (or the other way where that end
-    // cannot reach the ratio, as black on the dark canvas). The shades are
-    // whole 8-bit colours, so that what is drawn holds the ratio.
+    // a shade of it (below).
     function accentOn(background, minimum) {
-        const accent = accentColor
-        if (contrast(accent, background) >= minimum)
-            return accent
+        return shadeFrom(accentColor, background, minimum)
+    }
+
+    // The accent as drawn on a background beside marks of another colour
+    // that show the other state (the dots of the other pages, the links
+    // not picked): a grey accent (the white or the black one) differs from
+    // grey marks by its lightness alone, so it also keeps 2:1 from them.
+    function accentAmong(background, minimum, others) {
+        const mark = accentOn(background, minimum)
+        return mark.hslSaturation < 0.25 ? shadeFrom(mark, others, 2) : mark
+    }
+
+    // The colour shaded just as far as it takes to stand out from the
+    // background by the ratio given: darker beside a lighter background and
+    // lighter beside a darker one (or the other way where that end cannot
+    // reach the ratio, as black on the dark canvas). The shades are whole
+    // 8-bit colours, so that what is drawn holds the ratio.
+    function shadeFrom(colour, background, minimum) {
+        if (contrast(colour, background) >= minimum)
+            return colour
         const black = Qt.rgba(0, 0, 0, 1)
         const white = Qt.rgba(1, 1, 1, 1)
-        const away = luminance(accent) <= luminance(background) ? black : white
-        const across = luminance(accent) <= luminance(background) ? white : black
+        const away = luminance(colour) <= luminance(background) ? black : white
+        const across = luminance(colour) <= luminance(background) ? white : black
         const end = contrast(away, background) >= minimum
                     || contrast(away, background) >= contrast(across, background) ? away : across
         function shade(share) {
             function channel(from, to) {
                 return Math.round((from + (to - from) * share) * 255) / 255
             }
-            return Qt.rgba(channel(accent.r, end.r), channel(accent.g, end.g), channel(accent.b, end.b), 1)
+            return Qt.rgba(channel(colour.r, end.r), channel(colour.g, end.g), channel(colour.b, end.b), 1)
         }
         if (contrast(end, background) < minimum)
             return end

@@ -9,10 +9,11 @@ Rectangle {
 
     readonly property var skin: typeof intrf !== "undefined" ? intrf : null
     readonly property bool selected: index === current
-    // The accent as it shows on the canvas: the selected link's text and
-    // edge, and the flash behind the text.
-    readonly property color markColor: skin ? skin.accentOn(skin.canvasColor, 4.5) : "#1D98D5"
     readonly property color inactiveColor: skin ? skin.linkInActive : "#808285"
+    // The accent as it shows on the canvas and beside the links not
+    // selected: the selected link's text and edge, and the flash behind the
+    // text.
+    readonly property color markColor: skin ? skin.accentAmong(skin.canvasColor, 4.5, inactiveColor) : "#1D98D5"
 
     property int index: 0
     property int current: -1

@@ -529,8 +529,9 @@ void TestDesktopQml::accentMarksShow_data()
 }
 
 // In every accent of both skins, what the frame draws in the accent shows:
-// the current page's dot on the status row, a pressed page arrow's picture
-// on the accent behind it, and a pressed menu entry's text on the accent.
+// the current page's dot on the status row and among the other pages'
+// dots, a pressed page arrow's picture on the accent behind it, and a
+// pressed menu entry's text on the accent.
 void TestDesktopQml::accentMarksShow()
 {
     QFETCH(QString, skin);
@@ -568,7 +569,14 @@ void TestDesktopQml::accentMarksShow()
                              .arg(shown, 0, 'f', 2));
         }
     };
-    check(QStringLiteral("current page's dot"), dots.at(1)->property("color").value<QColor>(), row, 3.0);
+    const QColor current = dots.at(1)->property("color").value<QColor>();
+    check(QStringLiteral("current page's dot"), current, row, 3.0);
+    // Among the other pages' grey dots, a grey one stands out by its
+    // lightness alone; a coloured one by its colour.
+    if (current.hslSaturationF() < 0.25) {
+        check(QStringLiteral("current page's grey dot among the others"), current,
+              dots.at(0)->property("color").value<QColor>(), 2.0);
+    }
 
     // A page arrow held down: its picture on the accent behind it.
     QQuickItem *pArrow = desktop.item("leftArrow");

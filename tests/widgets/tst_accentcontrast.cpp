@@ -188,7 +188,8 @@ void TestAccentContrast::commandButtonFlashReads()
 }
 
 // A selected text link shows its text and edge in the accent on the
-// canvas; the flash of a click fills it with the accent, its text on it.
+// canvas, apart from the links not selected; the flash of a click fills it
+// with the accent, its text on it.
 void TestAccentContrast::selectedLinkReads()
 {
     QFETCH(QString, skin);
@@ -214,6 +215,13 @@ void TestAccentContrast::selectedLinkReads()
         {QStringLiteral("text of the selected link"), colourOf(pLabel), canvas, 4.5},
         {QStringLiteral("edge of the selected link"), borderOf(pItem), canvas, 3.0},
     };
+    // Beside the links not selected, a grey one stands out by its
+    // lightness alone; a coloured one by its colour.
+    const QColor selected = colourOf(pLabel);
+    pItem->setProperty("current", 1);
+    if (selected.hslSaturationF() < 0.25)
+        pairings.append({QStringLiteral("selected grey link beside one not"), selected, colourOf(pLabel), 2.0});
+    pItem->setProperty("current", 2);
     pItem->setProperty("flash", true);
     pairings += {
         {QStringLiteral("text on the flash"), colourOf(pLabel), colourOf(pItem), 4.5},

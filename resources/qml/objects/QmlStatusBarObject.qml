@@ -11,10 +11,10 @@ Item {
     // The desktop canvas, on which the scene menu opens.
     property Item canvas: null
 
-    // The accent as it shows: the current page's dot on the row, and the
-    // fill of a pressed arrow behind the arrow's lines, which the skin's
-    // pictures draw in its text colour.
-    readonly property color dotColor: intrf.accentOn(intrf.statusBarColor, 3)
+    // The accent as it shows: the current page's dot on the row and among
+    // the other pages' dots, and the fill of a pressed arrow behind the
+    // arrow's lines, which the skin's pictures draw in its text colour.
+    readonly property color dotColor: intrf.accentAmong(intrf.statusBarColor, 3, intrf.pageInActive)
     readonly property color pressedColor: intrf.accentOn(intrf.textColor, 3)
 
     anchors.fill: parent
