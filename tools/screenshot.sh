@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Starts the program under Xvfb, waits until its window is drawn and saves a
 # PNG screenshot of the virtual screen: tools/screenshot.sh [OUTPUT.png]
-# VR_SKIN=Dark shows the demo project in another skin: a copy of the demo
-# with that skin is packed as the received project of a separate working
-# folder (build/run-SKIN), so the usual working folder is left alone.
+# VR_SKIN=Dark shows the demo project in another skin, VR_ACCENT=White in
+# another accent: a copy of the demo with that skin and accent is packed as
+# the received project of a separate working folder (build/run-SKIN,
+# build/run-ACCENT or build/run-SKIN-ACCENT), so the usual working folder is
+# left alone.
 # VR_CLICK="X,Y ..." clicks the virtual screen at those points (xdotool),
 # one after the other, before the screenshot, e.g. to open a pop-up list.
 # Fails, after saving the screenshot, when the program shows a dialog box
@@ -31,11 +33,17 @@ if [ -n "${VR_ARGS:-}" ]; then
     rm -f "$split"
 fi
 workdir=${VR_WORKDIR:-$root/build/run}
-if [ -n "${VR_SKIN:-}" ]; then
-    workdir=${VR_WORKDIR:-$root/build/run-$VR_SKIN}
+if [ -n "${VR_SKIN:-}${VR_ACCENT:-}" ]; then
+    look=${VR_SKIN:-}${VR_SKIN:+${VR_ACCENT:+-}}${VR_ACCENT:-}
+    workdir=${VR_WORKDIR:-$root/build/run-$look}
     demo=$(mktemp -d)
     cp -r "$root/resources/demo/." "$demo/"
-    sed -i "s|<skin>[^<]*</skin>|<skin>$VR_SKIN</skin>|" "$demo/Demo.cpf"
+    if [ -n "${VR_SKIN:-}" ]; then
+        sed -i "s|<skin>[^<]*</skin>|<skin>$VR_SKIN</skin>|" "$demo/Demo.cpf"
+    fi
+    if [ -n "${VR_ACCENT:-}" ]; then
+        sed -i "s|<accent>[^<]*</accent>|<accent>$VR_ACCENT</accent>|" "$demo/Demo.cpf"
+    fi
     mkdir -p "$workdir"
     "${BUILD_DIR:-$root/build}/tools/cpzpack/cpzpack" "$workdir/download.cpn" "$demo" \
         --utf16be /Demo.cpf /project/Demo.vpj /image/Demo.png /image/MusicPlayer.png \
