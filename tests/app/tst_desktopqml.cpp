@@ -520,12 +520,7 @@ void TestDesktopQml::dashboardButtonFollowsSkin()
 
 void TestDesktopQml::accentMarksShow_data()
 {
-    QTest::addColumn<QString>("skin");
-    QTest::addColumn<QString>("accent");
-    for (const char *skin : SkinNames::Skins) {
-        for (const char *accent : SkinNames::Accents)
-            QTest::addRow("%s %s", skin, accent) << QString::fromLatin1(skin) << QString::fromLatin1(accent);
-    }
+    SkinNames::addSkinAndAccentRows();
 }
 
 // In every accent of both skins, what the frame draws in the accent shows:

@@ -118,8 +118,9 @@ struct Pairing
 };
 
 // The pairings that fall short, each as "where: colour on background is
-// r:1"; with VR_SHOW_CONTRAST set, every pairing is printed.
-inline QStringList shortfalls(const QList<Pairing> &pairings)
+// r:1", joined by "; " (empty when none does); with VR_SHOW_CONTRAST set,
+// every pairing is printed.
+inline QString shortfalls(const QList<Pairing> &pairings)
 {
     QStringList faint;
     for (const Pairing &pairing : pairings) {
@@ -132,7 +133,7 @@ inline QStringList shortfalls(const QList<Pairing> &pairings)
         if (!pairing.colour.isValid() || !pairing.background.isValid() || r < pairing.minimum)
             faint.append(text + QStringLiteral(" (wants %1:1)").arg(pairing.minimum));
     }
-    return faint;
+    return faint.join(QLatin1String("; "));
 }
 
 } // namespace Contrast

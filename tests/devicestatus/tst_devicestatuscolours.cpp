@@ -142,22 +142,9 @@ private slots:
     void unreachableStatesStandOut();
     void stateWordsRead_data();
     void stateWordsRead();
-    void buttonsAndPickedKindRead_data();
+    void buttonsAndPickedKindRead_data() { SkinNames::addSkinAndAccentRows(); }
     void buttonsAndPickedKindRead();
-
-private:
-    static void skinsAndAccents();
 };
-
-void TestDeviceStatusColours::skinsAndAccents()
-{
-    QTest::addColumn<QString>("skin");
-    QTest::addColumn<QString>("accent");
-    for (const char *skin : SkinNames::Skins) {
-        for (const char *accent : SkinNames::Accents)
-            QTest::addRow("%s %s", skin, accent) << QString::fromLatin1(skin) << QString::fromLatin1(accent);
-    }
-}
 
 void TestDeviceStatusColours::unreachableStatesStandOut_data()
 {
@@ -222,8 +209,8 @@ void TestDeviceStatusColours::unreachableStatesStandOut()
                         SkinnedDashboard::pixel(frame, pDot, QPointF(-em * 0.3, pDot->height() / 2)), 3.0});
     }
 
-    const QStringList faint = Contrast::shortfalls(samples);
-    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String("; "))));
+    const QString faint = Contrast::shortfalls(samples);
+    QVERIFY2(faint.isEmpty(), qPrintable(faint));
 }
 
 void TestDeviceStatusColours::stateWordsRead_data()
@@ -279,11 +266,6 @@ void TestDeviceStatusColours::stateWordsRead()
     QVERIFY(pBar);
     QCOMPARE(SkinnedDashboard::pixel(frame, pBar, QPointF(pBar->width() / 2, pBar->height() / 2)).name(),
              shown.value<QColor>().name());
-}
-
-void TestDeviceStatusColours::buttonsAndPickedKindRead_data()
-{
-    skinsAndAccents();
 }
 
 // In every accent of both skins the dashboard's buttons ("Refresh" and
@@ -352,8 +334,8 @@ void TestDeviceStatusColours::buttonsAndPickedKindRead()
     addButton(QStringLiteral("Cancel"), dashboard.item(QStringLiteral("rebootCancelButton")), box);
     addButton(QStringLiteral("Reboot of the question"), dashboard.item(QStringLiteral("rebootConfirmButton")), box);
 
-    const QStringList faint = Contrast::shortfalls(pairings);
-    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String("; "))));
+    const QString faint = Contrast::shortfalls(pairings);
+    QVERIFY2(faint.isEmpty(), qPrintable(faint));
 }
 
 VR_TEST_MAIN(TestDeviceStatusColours)

@@ -66,13 +66,15 @@ QColor bipolarLevelColour(QQuickItem *pFader)
     return QColor();
 }
 
-// The interface in the skin and accent for the rig's QML, and the rig's
-// window in the canvas colour the panels lie on.
+// The interface in the skin and accent of the test's row for the rig's
+// QML, and the rig's window in the canvas colour the panels lie on.
 template<typename Rig>
-std::unique_ptr<QObject> skinned(Rig &rig, const QString &skinName, const QString &accent, QColor *pCanvas)
+std::unique_ptr<QObject> skinned(Rig &rig, QColor *pCanvas)
 {
+    QFETCH_GLOBAL(QString, skin);
+    QFETCH_GLOBAL(QString, accent);
     QString errors;
-    std::unique_ptr<QObject> pInterface = InterfaceQml::publish(rig.engine, skinName, accent, &errors);
+    std::unique_ptr<QObject> pInterface = InterfaceQml::publish(rig.engine, skin, accent, &errors);
     if (!pInterface) {
         qWarning().noquote() << errors;
         return pInterface;
@@ -94,46 +96,23 @@ class TestAccentContrast : public QObject
     Q_OBJECT
 
 private slots:
-    void litButtonReads_data() { skinsAndAccents(); }
+    // Every test runs in every accent of both skins.
+    void initTestCase_data() { SkinNames::addSkinAndAccentRows(); }
     void litButtonReads();
-    void commandButtonFlashReads_data() { skinsAndAccents(); }
     void commandButtonFlashReads();
-    void selectedLinkReads_data() { skinsAndAccents(); }
     void selectedLinkReads();
-    void levelSignsRead_data() { skinsAndAccents(); }
     void levelSignsRead();
-    void faderLevelShows_data() { skinsAndAccents(); }
     void faderLevelShows();
-    void dropListMarksRead_data() { skinsAndAccents(); }
     void dropListMarksRead();
-
-private:
-    static void skinsAndAccents();
 };
-
-void TestAccentContrast::skinsAndAccents()
-{
-    QTest::addColumn<QString>("skin");
-    QTest::addColumn<QString>("accent");
-    for (const char *skin : SkinNames::Skins) {
-        for (const char *accent : SkinNames::Accents) {
-            QTest::addRow("%s %s", skin, accent) << QString::fromLatin1(skin) << QString::fromLatin1(accent);
-        }
-    }
-}
 
 // A logic button with a caption, pressed: lit in the accent on the canvas,
 // its caption on the accent.
 void TestAccentContrast::litButtonReads()
 {
-    QFETCH(QString, skin);
-    QFETCH(QString, accent);
-
     ButtonRig rig;
-    rig.host.skinName = skin;
-    rig.host.accentName = accent;
     QColor canvas;
-    const std::unique_ptr<QObject> pInterface = skinned(rig, skin, accent, &canvas);
+    const std::unique_ptr<QObject> pInterface = skinned(rig, &canvas);
     QVERIFY(pInterface);
     const Leaves list = {{"index1", "1"}, {"struct", "2"}, {"set", "F,O,T"}, {"transform", "bin8"}};
     const Leaves leaves = {{"action", "alternating"}, {"buttonType", "logicChannel"}, {"channel", "1"},
@@ -148,12 +127,12 @@ void TestAccentContrast::litButtonReads()
     rig.click(ButtonRig::centreOf(pItem));
     QVERIFY(pItem->property("checked").toBool());
     const QColor fill = colourOf(pItem);
-    const QStringList faint = Contrast::shortfalls({
+    const QString faint = Contrast::shortfalls({
         {QStringLiteral("caption of the lit button"), childColour(pItem, QStringLiteral("label")), fill, 4.5},
         {QStringLiteral("lit button"), fill, canvas, 3.0},
         {QStringLiteral("edge of the lit button"), borderOf(pItem), canvas, 3.0},
     });
-    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String("; "))));
+    QVERIFY2(faint.isEmpty(), qPrintable(faint));
     QVERIFY(fill != unlit);
 }
 
@@ -161,12 +140,9 @@ void TestAccentContrast::litButtonReads()
 // caption reads on the light.
 void TestAccentContrast::commandButtonFlashReads()
 {
-    QFETCH(QString, skin);
-    QFETCH(QString, accent);
-
     ButtonRig rig;
     QColor canvas;
-    const std::unique_ptr<QObject> pInterface = skinned(rig, skin, accent, &canvas);
+    const std::unique_ptr<QObject> pInterface = skinned(rig, &canvas);
     QVERIFY(pInterface);
     auto *pButton = ButtonRig::bind<WCmdButton>(rig.addControl(QStringLiteral("CmdButton"),
                                                                QStringLiteral("cmdbutton"), nullptr, QString(),
@@ -179,12 +155,12 @@ void TestAccentContrast::commandButtonFlashReads()
     rig.press(ButtonRig::centreOf(pItem));
     QVERIFY(pItem->property("flash").toBool());
     const QColor fill = colourOf(pItem);
-    const QStringList faint = Contrast::shortfalls({
+    const QString faint = Contrast::shortfalls({
         {QStringLiteral("caption on the light"), childColour(pItem, QStringLiteral("label")), fill, 4.5},
         {QStringLiteral("light"), fill, canvas, 3.0},
     });
     rig.release(ButtonRig::centreOf(pItem));
-    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String("; "))));
+    QVERIFY2(faint.isEmpty(), qPrintable(faint));
 }
 
 // A selected text link shows its text and edge in the accent on the
@@ -192,12 +168,9 @@ void TestAccentContrast::commandButtonFlashReads()
 // with the accent, its text on it.
 void TestAccentContrast::selectedLinkReads()
 {
-    QFETCH(QString, skin);
-    QFETCH(QString, accent);
-
     ButtonRig rig;
     QColor canvas;
-    const std::unique_ptr<QObject> pInterface = skinned(rig, skin, accent, &canvas);
+    const std::unique_ptr<QObject> pInterface = skinned(rig, &canvas);
     QVERIFY(pInterface);
     auto *pLink = ButtonRig::bind<WTextLink>(rig.addControl(QStringLiteral("Button"), QStringLiteral("textlink"),
                                                             nullptr, QString(), {}, {}));
@@ -227,8 +200,8 @@ void TestAccentContrast::selectedLinkReads()
         {QStringLiteral("text on the flash"), colourOf(pLabel), colourOf(pItem), 4.5},
         {QStringLiteral("flash"), colourOf(pItem), canvas, 3.0},
     };
-    const QStringList faint = Contrast::shortfalls(pairings);
-    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String("; "))));
+    const QString faint = Contrast::shortfalls(pairings);
+    QVERIFY2(faint.isEmpty(), qPrintable(faint));
 }
 
 // Level buttons whose knob colour is the canvas colour draw their outlines
@@ -236,12 +209,9 @@ void TestAccentContrast::selectedLinkReads()
 // on the fill.
 void TestAccentContrast::levelSignsRead()
 {
-    QFETCH(QString, skin);
-    QFETCH(QString, accent);
-
     ButtonRig rig;
     QColor canvas;
-    const std::unique_ptr<QObject> pInterface = skinned(rig, skin, accent, &canvas);
+    const std::unique_ptr<QObject> pInterface = skinned(rig, &canvas);
     QVERIFY(pInterface);
     auto *pLevels = ButtonRig::bind<WLevelButtons>(
         rig.addControl(QStringLiteral("LevelButtons"), QStringLiteral("levelbutton"), rig.addBlock(kMusicGain),
@@ -269,20 +239,17 @@ void TestAccentContrast::levelSignsRead()
     QVERIFY(pUp->property("flash").toBool());
     pairings.append({QStringLiteral("sign on the filled outline"), colourOf(pPlus), outline, 4.5});
     rig.release(ButtonRig::centreOf(pUp));
-    const QStringList faint = Contrast::shortfalls(pairings);
-    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String("; "))));
+    const QString faint = Contrast::shortfalls(pairings);
+    QVERIFY2(faint.isEmpty(), qPrintable(faint));
 }
 
 // A fader's filled track (from the bottom, from the middle on a bipolar
 // fader, above the knob on a tone EQ) stands out from the canvas.
 void TestAccentContrast::faderLevelShows()
 {
-    QFETCH(QString, skin);
-    QFETCH(QString, accent);
-
     FaderRig rig;
     QColor canvas;
-    const std::unique_ptr<QObject> pInterface = skinned(rig, skin, accent, &canvas);
+    const std::unique_ptr<QObject> pInterface = skinned(rig, &canvas);
     QVERIFY(pInterface);
     WSlider *pLevel = FaderRig::bind(rig.addFader(QStringLiteral("Level"), rig.addBlock(kMusicGain), kGainRange));
     const Leaves bipolarRange = {{"index1", "1"}, {"minimum", "-10"}, {"maximum", "10"}, {"step", "1"},
@@ -295,24 +262,21 @@ void TestAccentContrast::faderLevelShows()
     QVERIFY(pBipolar->itemProperty("bipolar").toBool());
     QVERIFY(pToneEq->isToneEqControl());
 
-    const QStringList faint = Contrast::shortfalls({
+    const QString faint = Contrast::shortfalls({
         {QStringLiteral("level"), childColour(pLevel->item(), QStringLiteral("lowerGroove")), canvas, 3.0},
         {QStringLiteral("bipolar level"), bipolarLevelColour(pBipolar->item()), canvas, 3.0},
         {QStringLiteral("tone EQ level"), childColour(pToneEq->item(), QStringLiteral("upperGroove")), canvas, 3.0},
     });
-    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String("; "))));
+    QVERIFY2(faint.isEmpty(), qPrintable(faint));
 }
 
 // A drop list's arrow reads on the list's face, and in its pop-up the
 // current entry is marked in the accent, its text on the mark.
 void TestAccentContrast::dropListMarksRead()
 {
-    QFETCH(QString, skin);
-    QFETCH(QString, accent);
-
     DropListRig rig;
     QColor canvas;
-    const std::unique_ptr<QObject> pInterface = skinned(rig, skin, accent, &canvas);
+    const std::unique_ptr<QObject> pInterface = skinned(rig, &canvas);
     QVERIFY(pInterface);
     WDropList *pList = DropListRig::bind(
         rig.addDropList(QStringLiteral("List"), nullptr, Leaves(), {{"msg", "Off,Low,High"}}));
@@ -342,13 +306,13 @@ void TestAccentContrast::dropListMarksRead()
     const QColor box = childColour(qobject_cast<QQuickItem *>(pList->popup()), QStringLiteral("listBox"));
     const QColor mark = childColour(pLow, QStringLiteral("mark"));
 
-    QStringList faint = Contrast::shortfalls({
+    const QString faint = Contrast::shortfalls({
         {QStringLiteral("mark of the current entry"), mark, box, 3.0},
         {QStringLiteral("text of the current entry"), colourOf(pLow), mark, 4.5},
     });
-    if (arrowShows < 3.0)
-        faint.append(QStringLiteral("arrow on %1: its lines reach %2:1").arg(face.name()).arg(arrowShows, 0, 'f', 2));
-    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String("; "))));
+    QVERIFY2(faint.isEmpty(), qPrintable(faint));
+    QVERIFY2(arrowShows >= 3.0, qPrintable(QStringLiteral("the arrow's lines on %1 reach %2:1")
+                                               .arg(face.name()).arg(arrowShows, 0, 'f', 2)));
 }
 
 VR_TEST_MAIN(TestAccentContrast)

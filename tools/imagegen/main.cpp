@@ -270,24 +270,34 @@ QColor muteInk(const QColor &accent, const QList<Skin> &skins)
     return best;
 }
 
-// The muted speaker: a disc in the accent with the speaker and its cross
-// drawn on it in the ink. On its own disc the glyph reads the same on the
-// accent fill of a checked button and on the canvas behind a button with
-// a picture alone.
-void drawMutedBadge(QPainter &p, const QColor &accent, const QColor &ink)
+// A disc in the accent with a glyph of the 48 x 48 grid drawn on it,
+// scaled by the factor about the glyph's middle, which lands on the disc's.
+void drawOnDisc(QPainter &p, const QColor &accent, qreal scale, const QPointF &glyphMiddle,
+                const Painting &glyph)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(accent);
     p.drawEllipse(QPointF(24, 24), 22, 22);
     p.save();
     p.translate(24, 24);
-    p.scale(0.7, 0.7);
-    p.translate(-23.5, -24);
-    drawSpeaker(p, ink);
-    p.setPen(roundPen(ink, 5.0));
-    p.drawLine(QPointF(30, 18), QPointF(41, 30));
-    p.drawLine(QPointF(41, 18), QPointF(30, 30));
+    p.scale(scale, scale);
+    p.translate(-glyphMiddle);
+    glyph(p);
     p.restore();
+}
+
+// The muted speaker: a disc in the accent with the speaker and its cross
+// drawn on it in the ink. On its own disc the glyph reads the same on the
+// accent fill of a checked button and on the canvas behind a button with
+// a picture alone.
+void drawMutedBadge(QPainter &p, const QColor &accent, const QColor &ink)
+{
+    drawOnDisc(p, accent, 0.7, QPointF(23.5, 24), [&](QPainter &q) {
+        drawSpeaker(q, ink);
+        q.setPen(roundPen(ink, 5.0));
+        q.drawLine(QPointF(30, 18), QPointF(41, 30));
+        q.drawLine(QPointF(41, 18), QPointF(30, 30));
+    });
 }
 
 // The ink of lines drawn on the accent: white or the dark text colour,
@@ -305,15 +315,9 @@ QColor inkOnAccent(const QColor &accent)
 // one); on its own disc it reads on both.
 void drawArrowBadge(QPainter &p, const QColor &accent, const QColor &ink)
 {
-    p.setPen(Qt::NoPen);
-    p.setBrush(accent);
-    p.drawEllipse(QPointF(24, 24), 22, 22);
-    p.save();
-    p.translate(24, 24);
-    p.scale(0.95, 0.95);
-    p.translate(-24, -24.5);
-    drawChevron(p, ink, QPolygonF({QPointF(11, 18), QPointF(24, 31), QPointF(37, 18)}));
-    p.restore();
+    drawOnDisc(p, accent, 0.95, QPointF(24, 24.5), [&](QPainter &q) {
+        drawChevron(q, ink, QPolygonF({QPointF(11, 18), QPointF(24, 31), QPointF(37, 18)}));
+    });
 }
 
 bool writeSkin(ImageWriter &writer, const Skin &skin)
