@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 
 SimulatedVdsDevice::SimulatedVdsDevice(QObject *parent)
@@ -139,6 +141,16 @@ int SimulatedVdsDevice::commandCount(const QByteArray &prefix) const
     return count;
 }
 
+std::vector<qint64> SimulatedVdsDevice::commandTimes(const QByteArray &prefix) const
+{
+    std::vector<qint64> times;
+    for (const Command &command : m_commands) {
+        if (command.text.startsWith(prefix))
+            times.push_back(command.atMs);
+    }
+    return times;
+}
+
 int SimulatedVdsDevice::openConnectionCount() const
 {
     int count = 0;
@@ -156,6 +168,7 @@ void SimulatedVdsDevice::onNewConnection()
         m_clients.append(pSocket);
         m_connectionNumbers.insert(pSocket, ++m_connectionCount);
         connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket]() { onReadyRead(pSocket); });
+        connect(pSocket, &QTcpSocket::bytesWritten, this, [this, pSocket]() { floodFeed(pSocket); });
         connect(pSocket, &QTcpSocket::disconnected, this, [this, pSocket]() {
             m_buffers.remove(pSocket);
             m_hung.removeAll(pSocket);
@@ -163,6 +176,57 @@ void SimulatedVdsDevice::onNewConnection()
             pSocket->deleteLater();
         });
         emit clientConnected();
+        floodFeed(pSocket);
+    }
+}
+
+void SimulatedVdsDevice::startFlood(FloodKind kind, qint64 bytes)
+{
+    m_flooding = true;
+    m_floodKind = kind;
+    m_floodLimit = bytes > 0 ? m_floodBytesSent + bytes : 0;
+    const QList<QPointer<QTcpSocket>> clients = m_clients;
+    for (const QPointer<QTcpSocket> &pSocket : clients) {
+        if (pSocket)
+            floodFeed(pSocket);
+    }
+}
+
+QByteArray SimulatedVdsDevice::floodChunk()
+{
+    QByteArray chunk;
+    if (m_floodKind == FloodKind::Random) {
+        chunk.resize(FloodChunkBytes);
+        for (char &byte : chunk)
+            byte = char(m_floodRandom.bounded(256));
+        return chunk;
+    }
+    QList<QByteArray> keys = m_values.keys();
+    if (keys.isEmpty())
+        return chunk;
+    std::sort(keys.begin(), keys.end());
+    while (chunk.size() < FloodChunkBytes) {
+        m_floodValueIndex %= int(keys.size());
+        chunk += replyLine(keys.at(m_floodValueIndex++));
+    }
+    return chunk;
+}
+
+void SimulatedVdsDevice::floodFeed(QTcpSocket *pSocket)
+{
+    if (!m_flooding || m_silent || m_hung.contains(pSocket)
+        || pSocket->state() != QAbstractSocket::ConnectedState)
+        return;
+    while (m_flooding && pSocket->bytesToWrite() < FloodBacklogBytes) {
+        const QByteArray chunk = floodChunk();
+        if (chunk.isEmpty())
+            return;
+        pSocket->write(chunk);
+        m_floodBytesSent += chunk.size();
+        if (m_floodLimit > 0 && m_floodBytesSent >= m_floodLimit) {
+            m_flooding = false;
+            emit floodFinished();
+        }
     }
 }
 

@@ -6,9 +6,11 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 #include <memory>
+#include <vector>
 
 class PortReservation;
 
@@ -114,6 +116,25 @@ public:
     // that does not know it; everything else is answered as before.
     void setSubscriptionIgnored(bool ignored) { m_subscriptionIgnored = ignored; }
 
+    // What a flood sends.
+    enum class FloodKind {
+        Values, // the get reply lines of the stored values, each in turn
+        Random, // random bytes, which hold a carriage return now and then
+    };
+    // Floods every open connection, and each one made meanwhile, as fast as
+    // its socket takes the bytes: whenever fewer than FloodBacklogBytes wait
+    // in the socket's send buffer, another FloodChunkBytes or so go in. The
+    // answers to commands go out in between. Ends once `bytes` bytes or
+    // more have gone in all (0: not until stopFlood), with floodFinished();
+    // value lines are never cut. A device that holds no value floods no
+    // value lines.
+    void startFlood(FloodKind kind, qint64 bytes = 0);
+    void stopFlood() { m_flooding = false; }
+    bool isFlooding() const { return m_flooding; }
+    qint64 floodBytesSent() const { return m_floodBytesSent; }
+    static constexpr qint64 FloodBacklogBytes = 64 * 1024;
+    static constexpr qint64 FloodChunkBytes = 4 * 1024;
+
     // --- VDS behaviour ------------------------------------------------------
     // With the value store on, commands that no script matches are answered
     // as a VDS device does: sets are stored and acknowledged, gets answered
@@ -140,6 +161,9 @@ public:
     // order they were taken).
     QList<QByteArray> commandTextsOn(int connection) const;
     int commandCount(const QByteArray &prefix = QByteArray()) const;
+    // When each command that begins with prefix came, in ms since the
+    // device was made.
+    std::vector<qint64> commandTimes(const QByteArray &prefix = QByteArray()) const;
     int connectionCount() const { return m_connectionCount; }
     int openConnectionCount() const;
     qint64 elapsedMs() const { return m_clock.elapsed(); }
@@ -147,6 +171,7 @@ public:
 signals:
     void commandReceived(const QByteArray &text);
     void clientConnected();
+    void floodFinished();
 
 protected:
     // The answer to one command; a subclass may decide by more than the
@@ -163,6 +188,9 @@ private:
     void answerAfter(QTcpSocket *pSocket, const QByteArray &bytes, int waitMs,
                      bool deferred = false);
     static void reset(QTcpSocket *pSocket);
+    // Tops the socket's send buffer up while flooding.
+    void floodFeed(QTcpSocket *pSocket);
+    QByteArray floodChunk();
     bool isScripted(const QByteArray &command) const;
     bool behaviourResponse(const QByteArray &command, Response *pResponse);
     Response storeResponse(const QByteArray &command);
@@ -190,6 +218,13 @@ private:
     QHash<QByteArray, QList<QByteArray>> m_levelLists;
     QList<QByteArray> m_subscriptions;
     QElapsedTimer m_clock;
+    bool m_flooding = false;
+    FloodKind m_floodKind = FloodKind::Values;
+    qint64 m_floodLimit = 0;
+    qint64 m_floodBytesSent = 0;
+    // The next stored value a flood of value lines sends.
+    int m_floodValueIndex = 0;
+    QRandomGenerator m_floodRandom{1};
 };
 
 // One block of a simulated VDS device, kept in a file of its own

@@ -3,7 +3,7 @@
 //   simdevice [--port N] [--poll] [--value KEY=VALUE ...] [--set-list LABEL ...]
 //             [--room-groups G,...] [--telephone] [--refuse KEY ...]
 //             [--refuse-set KEY ...] [--refuse-sub KEY ...] [--hang] [--delay MS]
-//             [--ignore-sub] [--quiet]
+//             [--ignore-sub] [--flood KIND] [--quiet]
 //
 // It stores what the program sets, answers gets from that store, accepts
 // the connection subscription (unless --poll) and then reports every change
@@ -45,6 +45,11 @@
 // --delay answers every command that many milliseconds late, as a slow but
 // healthy device; --ignore-sub leaves the connection subscription "SUB"
 // unanswered, as a device that does not know it, and answers all else.
+//
+// --flood makes it a hostile peer that floods every connection, beside its
+// answers, as fast as the socket takes the bytes: "values" with the get
+// reply lines of its values, each in turn, "random" with random bytes,
+// which hold a carriage return now and then.
 
 #include "SimulatedVdsDevice.h"
 #include "SimulatedVdsParameterSetList.h"
@@ -55,6 +60,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QTimer>
 
 #include <cmath>
@@ -291,9 +297,14 @@ int main(int argc, char **argv)
         QStringLiteral("ignore-sub"),
         QStringLiteral("Leave the connection subscription \"SUB\" unanswered, as a device that "
                        "does not know it; everything else is answered."));
+    const QCommandLineOption floodOption(
+        QStringLiteral("flood"),
+        QStringLiteral("Flood every connection as fast as the socket takes the bytes: values (the "
+                       "get reply lines of the stored values) or random (random bytes)."),
+        QStringLiteral("kind"));
     parser.addOptions({portOption, pollOption, valueOption, setListOption, quietOption, roomOption,
                        telephoneOption, refuseOption, refuseSetOption, refuseSubOption,
-                       hangOption, delayOption, ignoreSubOption});
+                       hangOption, delayOption, ignoreSubOption, floodOption});
     parser.process(app);
 
     bool ok = false;
@@ -306,6 +317,15 @@ int main(int argc, char **argv)
     const int delayMs = parser.value(delayOption).toInt(&ok);
     if (!ok || delayMs < 0) {
         std::fprintf(stderr, "simdevice: not a delay in ms: %s\n", qPrintable(parser.value(delayOption)));
+        return 2;
+    }
+
+    using FloodKind = SimulatedVdsDevice::FloodKind;
+    const QMap<QString, FloodKind> floodKinds = {{QStringLiteral("values"), FloodKind::Values},
+                                                 {QStringLiteral("random"), FloodKind::Random}};
+    const QString flood = parser.value(floodOption);
+    if (parser.isSet(floodOption) && !floodKinds.contains(flood)) {
+        std::fprintf(stderr, "simdevice: bad --flood %s (values or random)\n", qPrintable(flood));
         return 2;
     }
 
@@ -455,6 +475,10 @@ int main(int argc, char **argv)
         std::printf("simdevice: answering %d ms late\n", delayMs);
     if (parser.isSet(ignoreSubOption))
         std::printf("simdevice: leaving \"SUB\" unanswered\n");
+    if (parser.isSet(floodOption)) {
+        device.startFlood(floodKinds.value(flood));
+        std::printf("simdevice: flooding every connection (%s)\n", qPrintable(flood));
+    }
     if (parser.isSet(roomOption))
         std::printf("simdevice: room combiner for groups %s\n", qPrintable(parser.value(roomOption)));
     if (pTelephone)
