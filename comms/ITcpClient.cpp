@@ -7,25 +7,11 @@
 #include <QTcpSocket>
 #include <QTime>
 
-namespace {
-
-bool isAckOrNakOnly(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return false;
-    for (const char c : bytes) {
-        if (c != ITcpClientThread::AckByte && c != ITcpClientThread::NakByte)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 ITcpClient::ITcpClient(QObject *parent)
     : IInterface(parent)
     , m_pDispatcher(new ITcpClientThread(this))
     , m_liveness(this)
+    , m_reader(&m_replies, &m_replySemaphore)
 {
     m_pDispatcher->setSharedQueues(&m_queue, &m_queueSemaphore, &m_replies, &m_replySemaphore);
     connect(this, &ITcpClient::startMessageProcessing, m_pDispatcher,
@@ -45,9 +31,9 @@ ITcpClient::ITcpClient(QObject *parent)
     // Connected here once: every open reuses them.
     m_retryTimer.setInterval(RetryIntervalMs);
     connect(&m_retryTimer, &QTimer::timeout, this, &ITcpClient::retry);
-    m_tailTimer.setSingleShot(true);
-    m_tailTimer.setInterval(TailFlushMs);
-    connect(&m_tailTimer, &QTimer::timeout, this, &ITcpClient::flushTail);
+    connect(&m_reader, &ITcpReader::heard, &m_liveness, &ITcpLiveness::noteHeard);
+    connect(&m_reader, &ITcpReader::repliesQueued, this, &ITcpClient::onRepliesQueued);
+    connect(&m_reader, &ITcpReader::readDue, this, &ITcpClient::dataReady);
     connect(&m_liveness, &ITcpLiveness::answered, this, &ITcpClient::onDeviceAnswered);
     connect(&m_liveness, &ITcpLiveness::wentSilent, this, &ITcpClient::onDeviceSilent);
     connect(&m_liveness, &ITcpLiveness::renewalDue, this, &ITcpClient::resetConnection);
@@ -56,7 +42,7 @@ ITcpClient::ITcpClient(QObject *parent)
 ITcpClient::~ITcpClient()
 {
     m_retryTimer.stop();
-    m_tailTimer.stop();
+    m_reader.attach(nullptr);
     m_liveness.stop();
     m_liveness.disconnect(this);
     if (m_pTcpSocket) {
@@ -88,8 +74,7 @@ bool ITcpClient::open()
     connect(pSocket, &QTcpSocket::readyRead, this, &ITcpClient::dataReady);
     connect(pSocket, &QTcpSocket::errorOccurred, this, &ITcpClient::error);
     connect(pSocket, &QTcpSocket::stateChanged, this, &ITcpClient::stateChanged);
-    m_tail.clear();
-    m_skippingLine = false;
+    m_reader.attach(pSocket);
     // Opened anew, the owner follows its chassis's own word on line.
     m_ownerToldOffline = false;
 
@@ -122,9 +107,7 @@ bool ITcpClient::close()
     releaseSocket();
     // Without a socket there is nothing to retry, watch or probe.
     m_retryTimer.stop();
-    m_tailTimer.stop();
     m_liveness.stop();
-    m_tail.clear();
     return true;
 }
 
@@ -134,6 +117,7 @@ void ITcpClient::releaseSocket()
         return;
     QTcpSocket *pSocket = m_pTcpSocket;
     m_pTcpSocket = nullptr;
+    m_reader.attach(nullptr);
     pSocket->disconnect(this);
     pSocket->close();
     // Later: we may be inside one of its signals.
@@ -391,9 +375,7 @@ void ITcpClient::enterRunning(bool firstConnection)
 {
     m_retryTimer.stop();
     // Nothing read on an earlier connection belongs to this one.
-    m_tail.clear();
-    m_skippingLine = false;
-    m_tailTimer.stop();
+    m_reader.reset();
     m_connectionState = Running;
     // In use at once; connected once the device answers. The owner asks
     // for its subscription on the first connection; a later one is probed
@@ -467,52 +449,10 @@ void ITcpClient::retry()
 
 void ITcpClient::dataReady()
 {
+    // Without an owner the bytes stay unread in the socket.
     if (!m_pTcpSocket || !owner())
         return;
-    QByteArray bytes = m_pTcpSocket->readAll();
-    if (bytes.isEmpty())
-        return;
-    m_liveness.noteHeard();
-    if (m_skippingLine) {
-        const qsizetype end = bytes.indexOf('\r');
-        if (end < 0)
-            return;
-        bytes.remove(0, end + 1);
-        m_skippingLine = false;
-        if (bytes.isEmpty())
-            return;
-    }
-    m_tail.append(bytes);
-
-    QByteArray block;
-    const qsizetype lastEnd = m_tail.lastIndexOf('\r');
-    if (lastEnd >= 0) {
-        block = m_tail.left(lastEnd + 1);
-        m_tail.remove(0, lastEnd + 1);
-    } else if (isAckOrNakOnly(m_tail)) {
-        block.swap(m_tail);
-    }
-    if (m_tail.size() > MaxTailBytes) {
-        qWarning() << "Received line too long, dropped";
-        m_tail.clear();
-        m_skippingLine = true;
-    }
-    if (m_tail.isEmpty())
-        m_tailTimer.stop();
-    else if (!m_tailTimer.isActive())
-        m_tailTimer.start();
-
-    if (!block.isEmpty())
-        handOnReplies(block);
-}
-
-void ITcpClient::flushTail()
-{
-    if (m_tail.isEmpty() || !owner())
-        return;
-    QByteArray block;
-    block.swap(m_tail);
-    handOnReplies(block);
+    m_reader.readShare();
 }
 
 void ITcpClient::onDeviceAnswered()
@@ -550,27 +490,11 @@ bool ITcpClient::isAskingDevice() const
 
 void ITcpClient::onReplyOverdue()
 {
-    if (m_tail.isEmpty())
-        return;
-    m_tailTimer.stop();
-    QByteArray block;
-    block.swap(m_tail);
-    handOnReplies(block, false);
+    m_reader.takeOverdue();
 }
 
-void ITcpClient::handOnReplies(QByteArray block, bool announce)
+void ITcpClient::onRepliesQueued(bool announce)
 {
-    if (block.endsWith('\r'))
-        block.chop(1);
-    if (block.endsWith(';'))
-        block.chop(1);
-    if (block.isEmpty())
-        return;
-    const QList<QByteArray> pieces = block.split(';');
-    for (const QByteArray &piece : pieces) {
-        m_replies.append(piece);
-        m_replySemaphore.release();
-    }
     m_liveness.noteReplies();
     if (announce)
         emit replyReady();

@@ -3,6 +3,7 @@
 #include "comms/IHostProbe.h"
 #include "comms/IInterface.h"
 #include "comms/ITcpLiveness.h"
+#include "comms/ITcpReader.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -19,10 +20,9 @@ class QTcpSocket;
 // messages and checks their replies, and a check that probes the line when
 // it has been silent for long.
 //
-// Incoming bytes are framed at carriage returns: TCP keeps no write
-// boundaries, so an unterminated tail waits for the rest of its line (or is
-// handed on after a short while), and a lone acknowledge or refusal byte
-// counts as a whole reply. Each framed block is split at ";" into replies.
+// Incoming bytes are framed into replies by ITcpReader, a bounded share per
+// turn of the event loop, so that a device that floods its connection
+// holds neither the GUI thread nor the memory.
 //
 // Whether the device behind the connection answers is judged by
 // ITcpLiveness: a connection is in use at once and counts as connected once
@@ -57,8 +57,8 @@ public:
     // How long an unterminated tail waits for the rest of its line. A
     // message that waits for its reply does not wait that long: at its
     // time-out the dispatcher takes the tail as the reply.
-    static constexpr int TailFlushMs = 200;
-    static constexpr int MaxTailBytes = 64 * 1024;
+    static constexpr int TailFlushMs = ITcpReader::TailFlushMs;
+    static constexpr int MaxTailBytes = ITcpReader::MaxTailBytes;
 
     explicit ITcpClient(QObject *parent = nullptr);
     ~ITcpClient() override;
@@ -99,7 +99,11 @@ public:
     // How long the line may be silent before it is checked.
     void setHostStatusInterval(int ms) { m_liveness.setQuietInterval(ms); }
     // How long an unterminated tail waits for its line end.
-    void setTailFlushInterval(int ms) { m_tailTimer.setInterval(ms); }
+    void setTailFlushInterval(int ms) { m_reader.setTailFlushInterval(ms); }
+    // What frames the replies.
+    ITcpReader *reader() { return &m_reader; }
+    // The reply list, for a look at how long it grows.
+    const QList<QByteArray> &replies() const { return m_replies; }
 
     // The timers, for a look at their settings.
     const QTimer *retryTimer() const { return &m_retryTimer; }
@@ -148,9 +152,7 @@ private:
     void finishReset();
     void clearSubscription();
     qint64 writeNow(const QByteArray &bytes);
-    // Queues the replies of a block; with announce, tells the dispatcher.
-    void handOnReplies(QByteArray block, bool announce = true);
-    void flushTail();
+    void onRepliesQueued(bool announce);
     // The liveness's verdicts.
     void onDeviceAnswered();
     void onDeviceSilent();
@@ -168,7 +170,6 @@ private:
     int m_socketState = QAbstractSocket::UnconnectedState;
     int m_connectionState = Idle;
     QTimer m_retryTimer;
-    QTimer m_tailTimer;
     ITcpClientThread *m_pDispatcher = nullptr;
     QList<Message> m_queue;
     QSemaphore m_queueSemaphore;
@@ -177,10 +178,7 @@ private:
     bool m_subscribed = false;
     bool m_hasSubscriptionState = false;
     ITcpLiveness m_liveness;
-    // Received bytes after the last carriage return.
-    QByteArray m_tail;
-    // An overlong line was cut; its rest is skipped up to its end.
-    bool m_skippingLine = false;
+    ITcpReader m_reader;
     // The owner was told its device went offline and has not heard since
     // that it is back.
     bool m_ownerToldOffline = false;

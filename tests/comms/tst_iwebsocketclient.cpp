@@ -2,6 +2,7 @@
 
 #include "ClosedPort.h"
 #include "DeviceThread.h"
+#include "PerTurnCount.h"
 #include "SimulatedArxAmplifier.h"
 #include "amplifiers/ArxModelRepository.h"
 #include "comms/IArxAddress.h"
@@ -16,29 +17,6 @@
 namespace {
 constexpr int Patience = 5000;
 const QString kHost = QStringLiteral("127.0.0.1");
-
-// The most frames passed on in one turn of the event loop. A queued call
-// that queues itself marks each turn; it goes with the counter.
-class FramesPerTurn
-{
-public:
-    FramesPerTurn() { onTurn(); }
-    // One frame passed on; true for the first of its turn.
-    bool count() { return m_thisTurn++ == 0; }
-    int most() const { return qMax(m_most, m_thisTurn); }
-
-private:
-    void onTurn()
-    {
-        m_most = qMax(m_most, m_thisTurn);
-        m_thisTurn = 0;
-        QMetaObject::invokeMethod(&m_turns, [this] { onTurn(); }, Qt::QueuedConnection);
-    }
-
-    QObject m_turns;
-    int m_thisTurn = 0;
-    int m_most = 0;
-};
 } // namespace
 
 // The WebSocket client and the meter repository against the simulated
@@ -293,7 +271,7 @@ void TestIWebSocketClient::floodKeepsTheQueueBoundedAndShowsTheNewest()
     int waitingSeen = 0;
     auto sample = [&] { waitingSeen = qMax(waitingSeen, client.waitingCount()); };
     bool endSeen = false;
-    FramesPerTurn perTurn;
+    PerTurnCount perTurn;
     client.setProtocolMessageHandler([&](const QString &m) {
         sample();
         endSeen = endSeen || m == QLatin1String("end");
@@ -348,7 +326,7 @@ void TestIWebSocketClient::aTurnReadsABoundedShareOfABackedUpFeed()
     DeviceThread<SimulatedArxAmplifier> amplifier;
     IArxAddress::setPort(amplifier.get<quint16>([](SimulatedArxAmplifier &a) { return a.port(); }));
     IWebSocketClient client;
-    FramesPerTurn perTurn;
+    PerTurnCount perTurn;
     client.setProtocolMessageHandler([&](const QString &) {
         // The first frame of a turn takes long.
         if (perTurn.count())
