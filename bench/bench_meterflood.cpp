@@ -42,9 +42,10 @@
 #include "BenchSandbox.h"
 #include "BenchTiming.h"
 #include "DeviceThread.h"
-#include "ProcessorMeters.h"
+#include "ProcessorPanel.h"
 #include "SimulatedArxAmplifier.h"
 #include "SimulatedVdsDevice.h"
+#include "TurnProbe.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -80,43 +81,6 @@ void setReadings(SimulatedArxAmplifier &amplifier, int channels)
         amplifier.setInputReading(ch, {0.1 * swing, 0.2 * swing, 0.0, 0.0});
     }
 }
-
-// Runs once a turn of the event loop while started, and keeps the time
-// between two runs.
-class TurnProbe : public QObject
-{
-public:
-    void start()
-    {
-        m_running = true;
-        m_clock.start();
-        m_lastNs = 0;
-        QMetaObject::invokeMethod(this, [this] { onTurn(); }, Qt::QueuedConnection);
-    }
-    // The turn under way counts too: it may be the longest.
-    void stop()
-    {
-        if (m_running)
-            turnsNs.push_back(m_clock.nsecsElapsed() - m_lastNs);
-        m_running = false;
-    }
-    std::vector<qint64> turnsNs;
-
-private:
-    void onTurn()
-    {
-        if (!m_running)
-            return;
-        const qint64 now = m_clock.nsecsElapsed();
-        turnsNs.push_back(now - m_lastNs);
-        m_lastNs = now;
-        QMetaObject::invokeMethod(this, [this] { onTurn(); }, Qt::QueuedConnection);
-    }
-
-    QElapsedTimer m_clock;
-    qint64 m_lastNs = 0;
-    bool m_running = false;
-};
 
 struct PhaseFigures
 {
@@ -159,7 +123,7 @@ int main(int argc, char **argv)
 
     ArxMeterRig rig(Meters);
     const int bound = rig.boundCount();
-    ProcessorMeters processorMeters(processor.get<quint16>([](SimulatedVdsDevice &d) { return d.port(); }),
+    ProcessorPanel processorMeters(processor.get<quint16>([](SimulatedVdsDevice &d) { return d.port(); }),
                                     ProcessorMeterCount, QStringLiteral("4x/s"));
 
     ArxModelRepository *pRepository = rig.chassis()->arxModelRepository();
@@ -185,17 +149,8 @@ int main(int argc, char **argv)
     auto deviceMs = [&] { return processor.get<qint64>([](SimulatedVdsDevice &d) { return d.elapsedMs(); }); };
     // The longest time without a poll at the device between the two times.
     auto longestPollGap = [&](qint64 fromMs, qint64 toMs) {
-        return processor.get<qint64>([&](SimulatedVdsDevice &d) {
-            qint64 last = fromMs;
-            qint64 longest = 0;
-            for (const SimulatedVdsDevice::Command &command : d.commands()) {
-                if (!command.text.startsWith("GL ") || command.atMs < fromMs || command.atMs > toMs)
-                    continue;
-                longest = qMax(longest, command.atMs - last);
-                last = command.atMs;
-            }
-            return qMax(longest, toMs - last);
-        });
+        return longestGapMs(processor.get<std::vector<qint64>>([](SimulatedVdsDevice &d) { return d.commandTimes("GL "); }),
+                            fromMs, toMs);
     };
     // The meters' first polls out of the way.
     waitFor([&] { return polls() >= 2 * ProcessorMeterCount; }, 5000);

@@ -55,3 +55,16 @@ LatencyFigures latencyFigures(std::vector<qint64> ns, double nsPerUnit)
     f.max = double(ns.back()) / nsPerUnit;
     return f;
 }
+
+qint64 longestGapMs(const std::vector<qint64> &timesMs, qint64 fromMs, qint64 toMs)
+{
+    qint64 last = fromMs;
+    qint64 longest = 0;
+    for (qint64 at : timesMs) {
+        if (at < fromMs || at > toMs)
+            continue;
+        longest = qMax(longest, at - last);
+        last = at;
+    }
+    return qMax(longest, toMs - last);
+}

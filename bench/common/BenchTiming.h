@@ -27,3 +27,7 @@ struct LatencyFigures
 };
 
 LatencyFigures latencyFigures(std::vector<qint64> ns, double nsPerUnit);
+
+// The longest time between fromMs, the times that lie between fromMs and
+// toMs, and toMs.
+qint64 longestGapMs(const std::vector<qint64> &timesMs, qint64 fromMs, qint64 toMs);
