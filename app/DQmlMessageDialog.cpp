@@ -174,12 +174,18 @@ QMessageBox *DQmlMessageDialog::showReceiveBox(QString title, QString text)
         m_pReceiveBox->disconnect(this);
     m_pReceiveBox = std::make_unique<QMessageBox>();
     QMessageBox *pBox = m_pReceiveBox.get();
+    // The panels take no input while the box is up: receive mode reads no
+    // device, and a click could rebuild the canvas under the running wait.
+    // Set before the window flags, which a change of modality resets.
+    pBox->setWindowModality(Qt::ApplicationModal);
     prepareBox(*pBox, title, text, QMessageBox::Cancel);
     // QML may call us; the box stays ours all the same.
     QQmlEngine::setObjectOwnership(pBox, QQmlEngine::CppOwnership);
     connect(pBox, &QDialog::rejected, this, &DQmlMessageDialog::onReceiveModeDialogReject);
     connect(pBox, &QDialog::accepted, this, &DQmlMessageDialog::onReceiveModeDialogAccept);
     connect(pBox, &QDialog::finished, this, &DQmlMessageDialog::onReceiveModeDialogFinished);
-    pBox->open();
+    // Shown, not run: the caller goes on; open() would make the box modal
+    // to its parent window, and it has none.
+    pBox->show();
     return pBox;
 }

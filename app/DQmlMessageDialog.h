@@ -14,8 +14,9 @@ class QQmlEngine;
 
 // The program's simple dialogs: a modal QML box laid over the canvas
 // (DoModal), a native message box with an Ok button (showMessageBox, called
-// from QML as "MsgBoxController") and the non-blocking receive-mode box with
-// a Cancel button (showReceiveBox).
+// from QML as "MsgBoxController") and the receive-mode box with a Cancel
+// button (showReceiveBox), which keeps the window from input while it is up
+// but returns to its caller at once.
 class DQmlMessageDialog : public QObject
 {
     Q_OBJECT

@@ -370,6 +370,25 @@ bool MModel::showMenu(const QString &entry)
     return false;
 }
 
+bool MModel::isMenuEntry(const QString &entry)
+{
+    for (const char *word :
+         {"IP Address", "Network Status", "Project Information", "About", "Receive", "Exit", "Device Status"}) {
+        if (entry.startsWith(tr(word)))
+            return true;
+    }
+    return false;
+}
+
+bool MModel::postMenu(const QString &entry)
+{
+    if (!isMenuEntry(entry))
+        return false;
+    QMetaObject::invokeMethod(
+        this, [this, entry] { showMenu(entry); }, Qt::QueuedConnection);
+    return true;
+}
+
 bool MModel::runMessageBox(const QString &qmlFile, const QString &title, const QString &text,
                            const QString &buttonText)
 {

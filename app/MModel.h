@@ -145,6 +145,13 @@ public:
 
     // The system menu, network information and status devices.
     bool showMenu(const QString &entry);
+    // A menu entry chosen in the QML, carried out on the next turn of the
+    // event loop: its boxes and the receive wait run event loops of their
+    // own, in which a link may rebuild the canvas, and the menu that chose
+    // the entry must not go while its click handler still runs. False, and
+    // nothing done, for a text that names no entry.
+    bool postMenu(const QString &entry);
+    static bool isMenuEntry(const QString &entry);
     // Modal boxes titled with the menu text; each answers the box's result.
     bool showIpAddressBox(const QString &title);
     bool showNetworkStatusBox(const QString &title);

@@ -258,7 +258,7 @@ bool MQmlInterface::postCommand(QString cmd, QString msg)
         return true;
     }
     if (cmd == QLatin1String("system"))
-        return m_pModel->showMenu(msg);
+        return m_pModel->postMenu(msg);
     return false;
 }
 

@@ -173,6 +173,7 @@ void MReceiveMode::runReceiveDialog(PFileProtocol *pProtocol, IInterface *pServe
                 &PFileProtocol::connectionClose);
     }
 
+    m_pReceiveBox = pBox;
     QEventLoop loop;
     connect(pServer, &IInterface::connectionClose, &loop, &QEventLoop::quit);
     connect(pProtocol, &PFileProtocol::receiveEnded, &loop, &QEventLoop::quit);
@@ -186,10 +187,17 @@ void MReceiveMode::runReceiveDialog(PFileProtocol *pProtocol, IInterface *pServe
 
     // Closing the box reports a cancel once more; a reception that has
     // ended stays as it ended.
+    m_pReceiveBox = nullptr;
     if (pBox)
         pBox->reject();
     if (cancelLink)
         disconnect(cancelLink);
+}
+
+void MReceiveMode::cancel()
+{
+    if (m_pReceiveBox)
+        m_pReceiveBox->reject();
 }
 
 void MReceiveMode::showReceiveFailure(const QString &text)

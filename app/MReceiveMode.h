@@ -44,6 +44,9 @@ public:
     // result is empty.
     QString receivedDesignPath(bool createFolder) const;
     bool isReceiving() const { return m_receiving; }
+    // Ends a reception that is waiting, as the receive box's Cancel does;
+    // nothing when none waits.
+    void cancel();
     // The server while a receive runs, else null.
     ITcpServer *receiveServer() const { return m_pServer.get(); }
 
@@ -80,4 +83,6 @@ private:
     // Negative: the file protocol's own cap.
     qint64 m_sizeLimit = -1;
     WaitHook m_waitHook;
+    // The receive box while the wait runs.
+    QPointer<QMessageBox> m_pReceiveBox;
 };

@@ -7,6 +7,7 @@
 #include "app/VQmlFrame.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -127,6 +128,13 @@ void MainWindow::fixWindowSize()
 
 void MainWindow::resetQMLFocus()
 {
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_pModel && m_pModel->isReceiving())
+        m_pModel->receiveMode().cancel();
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

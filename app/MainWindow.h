@@ -35,6 +35,9 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A reception that waits ends as its Cancel ends it: the receive box
+    // goes with the window, and with it the last reason to keep running.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void setupForm();

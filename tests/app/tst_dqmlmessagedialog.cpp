@@ -338,6 +338,9 @@ void TestDQmlMessageDialog::receiveBox()
         QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Cancel));
         QCOMPARE(box->parent(), nullptr);
         QVERIFY(box->windowFlags().testFlag(Qt::CustomizeWindowHint));
+        // The window takes no input while it is up, yet the call returned.
+        QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(QApplication::activeModalWidget(), box.data());
         QCOMPARE(spy.count(), 0);
 
         // Cancel: once for the rejection, once for the finish.

@@ -7,6 +7,9 @@
 #include "controls/CComposite.h"
 #include "project/MProject.h"
 
+#include <QAbstractButton>
+#include <QHostAddress>
+#include <QMessageBox>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
@@ -23,6 +26,7 @@ private slots:
     void postCommandWithoutModel();
     void postCommand_data();
     void postCommand();
+    void menuChoiceRunsAfterTheCall();
     void modelForwarding();
     void setupMenuData_data();
     void setupMenuData();
@@ -95,6 +99,7 @@ void TestMQmlInterface::postCommand_data()
     QTest::newRow("page arrow") << "event" << "leftarrow" << "pageArrow" << false << 0;
     QTest::newRow("scene") << "scene" << "Main" << "selectScene" << false << 0;
     QTest::newRow("system menu") << "system" << "Network Status..." << "showMenu" << false << 0;
+    QTest::newRow("system menu, no such entry") << "system" << "Reload..." << "showMenu" << false << 0;
     QTest::newRow("case matters") << "Event" << "leftarrow" << "" << false << 0;
     QTest::newRow("status bar in capitals") << "STATUSBAR" << "x" << "" << false << 0;
     QTest::newRow("unknown") << "reload" << "" << "" << false << 0;
@@ -128,6 +133,31 @@ void TestMQmlInterface::postCommand()
     QCOMPARE(spy.count(), messages);
     if (messages)
         QCOMPARE(spy.at(0).at(0).toString(), msg);
+}
+
+// A system-menu entry chosen in QML runs once the QML call has returned:
+// the receive wait (like the boxes) serves the event loop, and the menu
+// whose handler made the call may go meanwhile.
+void TestMQmlInterface::menuChoiceRunsAfterTheCall()
+{
+    MModel model;
+    model.initialize();
+    MQmlInterface intrf;
+    intrf.linkModel(&model);
+    model.receiveMode().setPort(0);
+    model.receiveMode().setListenAddress(QHostAddress::LocalHost);
+    bool waited = false;
+    model.receiveMode().setWaitHook([&waited](QMessageBox *pBox) {
+        waited = true;
+        if (QAbstractButton *pCancel = pBox ? pBox->button(QMessageBox::Cancel) : nullptr)
+            pCancel->click();
+    });
+
+    QVERIFY(intrf.postCommand(QStringLiteral("system"), QStringLiteral("Receive...")));
+    QVERIFY(!waited);
+    QVERIFY(!model.isReceiving());
+    QTRY_VERIFY(waited);
+    QTRY_VERIFY(!model.isReceiving());
 }
 
 void TestMQmlInterface::modelForwarding()

@@ -22,14 +22,28 @@
 #define VR_TEST_MAIN_WITH(TestObject, registration)               \
     int main(int argc, char **argv)                               \
     {                                                             \
-        TestSandbox sandbox;                                      \
-        if (!sandbox.isValid())                                   \
-            return 2;                                             \
-        QApplication app(argc, argv);                             \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                  \
-        registration;                                             \
-        ModalWatchdog watchdog;                                   \
-        TestObject tc;                                            \
-        const int status = QTest::qExec(&tc, argc, argv);         \
-        return watchdog.firedOutsideTests() ? 1 : status;         \
+        VR_TEST_RUN(TestObject, registration)                     \
     }
+
+// VR_TEST_MAIN for a test that also starts itself as a child process: a run
+// whose first argument is childArgument calls childMain(argc, argv) instead
+// and returns its status, in the sandbox of the test that started it.
+#define VR_TEST_MAIN_WITH_CHILD(TestObject, childArgument, childMain)  \
+    int main(int argc, char **argv)                                     \
+    {                                                                   \
+        if (argc > 1 && qstrcmp(argv[1], childArgument) == 0)           \
+            return childMain(argc, argv);                               \
+        VR_TEST_RUN(TestObject, EngineTypes::registerAll())             \
+    }
+
+#define VR_TEST_RUN(TestObject, registration)                     \
+    TestSandbox sandbox;                                          \
+    if (!sandbox.isValid())                                       \
+        return 2;                                                 \
+    QApplication app(argc, argv);                                 \
+    app.setAttribute(Qt::AA_Use96Dpi, true);                      \
+    registration;                                                 \
+    ModalWatchdog watchdog;                                       \
+    TestObject tc;                                                \
+    const int status = QTest::qExec(&tc, argc, argv);             \
+    return watchdog.firedOutsideTests() ? 1 : status;
