@@ -32,6 +32,7 @@ ITcpClient::ITcpClient(QObject *parent)
     m_retryTimer.setInterval(RetryIntervalMs);
     connect(&m_retryTimer, &QTimer::timeout, this, &ITcpClient::retry);
     connect(&m_reader, &ITcpReader::heard, &m_liveness, &ITcpLiveness::noteHeard);
+    connect(&m_reader, &ITcpReader::linesFramed, &m_liveness, &ITcpLiveness::noteLines);
     connect(&m_reader, &ITcpReader::repliesQueued, this, &ITcpClient::onRepliesQueued);
     connect(&m_reader, &ITcpReader::readDue, this, &ITcpClient::dataReady);
     connect(&m_liveness, &ITcpLiveness::answered, this, &ITcpClient::onDeviceAnswered);
@@ -474,10 +475,9 @@ void ITcpClient::onDeviceSilent()
     setConnected(false);
 }
 
-bool ITcpClient::writeProbe()
+bool ITcpClient::writeProbe(const QByteArray &probe)
 {
     // Any answer will do.
-    static const QByteArray probe("SUB\r");
     return writeNow(probe) > 0;
 }
 
@@ -495,7 +495,6 @@ void ITcpClient::onReplyOverdue()
 
 void ITcpClient::onRepliesQueued(bool announce)
 {
-    m_liveness.noteReplies();
     if (announce)
         emit replyReady();
 }

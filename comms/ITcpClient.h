@@ -159,7 +159,7 @@ private:
     void releaseSocket();
 
     // ITcpLiveness::Line
-    bool writeProbe() override;
+    bool writeProbe(const QByteArray &probe) override;
     bool isAskingDevice() const override;
     QString hostAddress() const override { return address(); }
 

@@ -49,6 +49,7 @@ void ITcpLiveness::stop()
     m_foundSilent = false;
     m_heardSinceAttempt = false;
     m_failures = 0;
+    m_pacedProbes = 0;
     m_probeTimes.clear();
     m_quietTimer.stop();
     m_paceTimer.stop();
@@ -72,11 +73,17 @@ void ITcpLiveness::noteHeard()
     m_heardSinceAttempt = true;
     m_probeTimes.clear();
     m_answerSpanTimer.stop();
-    if (!m_started || m_answering)
+    if (!m_started)
+        return;
+    // Silence counts from the device's last bytes: a page that asks the
+    // device nothing writes nothing to start it.
+    m_quietTimer.start();
+    if (m_answering)
         return;
     qDebug().noquote() << m_pLine->hostAddress() << "answers on the connection";
     m_answering = true;
     m_foundSilent = false;
+    m_pacedProbes = 0;
     m_paceTimer.stop();
     emit answered();
 }
@@ -103,10 +110,18 @@ void ITcpLiveness::countFailure()
 
 void ITcpLiveness::onQuietTimeout()
 {
-    // A device that has not answered yet is probed at the pace already.
-    if (!m_started || !m_answering || m_pHostProbe->isRunning())
+    if (!m_started)
         return;
-    m_pHostProbe->start(m_pLine->hostAddress());
+    if (!m_answering) {
+        // Probed at the pace while that lasts; past it, once a quiet
+        // interval. The host's word would change nothing.
+        if (!m_paceTimer.isActive() && !m_pLine->isAskingDevice())
+            probe();
+        m_quietTimer.start();
+        return;
+    }
+    if (!m_pHostProbe->isRunning())
+        m_pHostProbe->start(m_pLine->hostAddress());
 }
 
 void ITcpLiveness::onHostProbeFinished(IHostProbe::HostState state)
@@ -138,14 +153,20 @@ void ITcpLiveness::onPaceTimeout()
         m_paceTimer.stop();
         return;
     }
-    if (!m_pLine->isAskingDevice())
-        probe();
+    if (m_pLine->isAskingDevice())
+        return;
+    probe();
+    // A device found silent is probed on until the connection is renewed;
+    // one that has not answered on this connection is not renewed for its
+    // probes, so they are bounded.
+    if (!m_foundSilent && ++m_pacedProbes >= MaxPacedProbes)
+        m_paceTimer.stop();
 }
 
 void ITcpLiveness::probe()
 {
     m_heardSinceAttempt = false;
-    if (!m_pLine->writeProbe())
+    if (!m_pLine->writeProbe(m_lineProbe.text()))
         return;
     m_probeTimes.append(m_clock.elapsed());
     armAnswerSpan();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comms/IHostProbe.h"
+#include "comms/ITcpLineProbe.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -14,16 +15,21 @@
 // A new connection is in use at once, but the device counts as answering
 // only once something comes from it: a reply, an acknowledge or a refusal.
 // Until then, whenever its owner asks it nothing, the line is probed at a
-// slow pace.
+// slow pace, MaxPacedProbes times, and then once a quiet interval: a device
+// that answers nothing may not be there at all.
 //
-// A line silent for the quiet interval is checked: the host is asked about
-// (the answer changes nothing: a host that answers may run an application
-// that hangs) and the line probe is written. Its answer is awaited for a
-// span that fits a slow but healthy device; only a probe that stays
-// unanswered through that span takes the device out of the count. The line
-// is then probed at the slow pace, and each probe unanswered through its
-// span is a failure toward the renewal, as is each unanswered attempt of a
-// queued message. Any bytes from the device end the row of failures.
+// The quiet interval runs from the device's last bytes, whatever its owner
+// writes or leaves unwritten, so a device that is asked nothing is checked
+// too. A line silent for the quiet interval is checked: the host is asked
+// about (the answer changes nothing: a host that answers may run an
+// application that hangs) and the line probe (ITcpLineProbe) is written.
+// Its answer is awaited for a span that fits a slow but healthy device;
+// only a probe that stays unanswered through that span takes the device
+// out of the count. The line is then probed at the slow pace until the
+// device answers or the connection is renewed, and each probe unanswered
+// through its span is a failure toward the renewal, as is each unanswered
+// attempt of a queued message. Any bytes from the device end the row of
+// failures.
 class ITcpLiveness : public QObject
 {
     Q_OBJECT
@@ -35,7 +41,7 @@ public:
     public:
         virtual ~Line() = default;
         // Writes the line probe; false when it did not go out.
-        virtual bool writeProbe() = 0;
+        virtual bool writeProbe(const QByteArray &probe) = 0;
         // A queued message is in flight, to be written again, or waiting:
         // its answer or its failure tells, and a probe beside it could be
         // taken for its reply.
@@ -48,6 +54,7 @@ public:
     static constexpr int ProbeAnswerSpanMs = 3000;
     static constexpr int ProbePaceMs = 500;
     static constexpr int MaxFailuresInARow = 13;
+    static constexpr int MaxPacedProbes = 10;
 
     explicit ITcpLiveness(Line *pLine, QObject *parent = nullptr);
     ~ITcpLiveness() override;
@@ -68,16 +75,17 @@ public:
     void stop();
     bool isStarted() const { return m_started; }
 
-    // Bytes went out: the quiet interval runs from the first write after a
-    // reply.
+    // Bytes went out: the quiet interval runs unless it does already.
     void noteWrite();
     // A queued message is written (again); its failure counts unless the
     // device answers something after this.
     void noteAttempt() { m_heardSinceAttempt = false; }
-    // Replies were framed: the line is not quiet.
-    void noteReplies() { m_quietTimer.stop(); }
-    // Any bytes came from the device.
+    // Any bytes came from the device: it answers, and the quiet interval
+    // runs anew.
     void noteHeard();
+    // Reply lines were framed: they tell what the device answers.
+    void noteLines(const QByteArray &lines) { m_lineProbe.noteLines(lines); }
+    const ITcpLineProbe &lineProbe() const { return m_lineProbe; }
     // One attempt of a queued message went unanswered.
     void noteFailedAttempt();
     // Starts the quiet interval unless it runs.
@@ -92,6 +100,8 @@ public:
     bool isFoundSilent() const { return m_foundSilent; }
     int failures() const { return m_failures; }
     int outstandingProbes() const { return int(m_probeTimes.size()); }
+    // The probes written at the pace since the device last answered.
+    int pacedProbes() const { return m_pacedProbes; }
 
     // The timers, for a look at their settings.
     const QTimer *quietTimer() const { return &m_quietTimer; }
@@ -118,6 +128,7 @@ private:
 
     Line *m_pLine;
     IHostProbe *m_pHostProbe = nullptr;
+    ITcpLineProbe m_lineProbe;
     QTimer m_quietTimer;
     QTimer m_paceTimer;
     QTimer m_answerSpanTimer;
@@ -126,6 +137,7 @@ private:
     // When each probe still unanswered went out, oldest first.
     QList<qint64> m_probeTimes;
     int m_failures = 0;
+    int m_pacedProbes = 0;
     bool m_started = false;
     bool m_answering = false;
     bool m_foundSilent = false;

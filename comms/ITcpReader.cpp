@@ -160,6 +160,7 @@ bool ITcpReader::handOn(int room, bool announce)
         block.chop(1);
     if (block.isEmpty())
         return false;
+    emit linesFramed(block);
     const QList<QByteArray> pieces = block.split(';');
     for (const QByteArray &piece : pieces) {
         const int lines = 1 + int(piece.count('\r'));

@@ -66,6 +66,9 @@ public:
 signals:
     // Bytes came from the device.
     void heard();
+    // Reply lines were framed, separated by carriage returns or ";"; sent
+    // before they join the list.
+    void linesFramed(const QByteArray &lines);
     // Replies joined the list; with announce, the dispatcher is to hear of
     // them.
     void repliesQueued(bool announce);

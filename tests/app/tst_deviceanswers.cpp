@@ -76,8 +76,18 @@ public:
             pClient->setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
             pClient->setHostStatusInterval(QuietMs);
         }
-        return processor() && clients().size() == 2
-            && model.followLink(QStringLiteral("..\\Demo\\Levels")) && faders().size() == 2;
+        return processor() && clients().size() == 2 && showLevels();
+    }
+
+    bool showLevels()
+    {
+        return f.model->followLink(QStringLiteral("..\\Demo\\Levels")) && faders().size() == 2;
+    }
+
+    // The opening page: no control of the processor on it.
+    bool showOverview()
+    {
+        return f.model->followLink(QStringLiteral("..\\Demo\\Overview")) && faders().isEmpty();
     }
 
     HChassis *processor() const { return demoProcessor(f.model->root()); }
@@ -215,6 +225,8 @@ private slots:
     void lateAnswersKeepTheConnection();
     void hungDeviceLeavesGreenAndComesBack_data();
     void hungDeviceLeavesGreenAndComesBack();
+    void reconnectWithoutControlsShown_data();
+    void reconnectWithoutControlsShown();
 };
 
 void TestDeviceAnswers::answersDecide_data()
@@ -319,10 +331,15 @@ void TestDeviceAnswers::lateAnswersKeepTheConnection()
 void TestDeviceAnswers::hungDeviceLeavesGreenAndComesBack_data()
 {
     QTest::addColumn<bool>("subscribed");
+    QTest::addColumn<bool>("controlsShown");
     // Nothing is asked: only the line's check finds it out.
-    QTest::newRow("subscribed") << true;
+    QTest::newRow("subscribed") << true << true;
     // Every get goes unanswered.
-    QTest::newRow("polled") << false;
+    QTest::newRow("polled") << false << true;
+    // The opening page shows nothing of the device: nothing is written,
+    // and the device's last answer is all the line's check has to go by.
+    QTest::newRow("subscribed, page without controls") << true << false;
+    QTest::newRow("polled, page without controls") << false << false;
 }
 
 // A device whose application hangs with its TCP connection open leaves
@@ -331,10 +348,18 @@ void TestDeviceAnswers::hungDeviceLeavesGreenAndComesBack_data()
 void TestDeviceAnswers::hungDeviceLeavesGreenAndComesBack()
 {
     QFETCH(bool, subscribed);
+    QFETCH(bool, controlsShown);
     Demo demo;
     demo.device.setSubscriptionAccepted(subscribed);
     QVERIFY(demo.start());
     QVERIFY2(demo.settle(subscribed), qPrintable(demo.shownText()));
+    if (!controlsShown) {
+        QVERIFY(demo.showOverview());
+        // Long enough for a check of the line that the device answers.
+        const int probes = exactly(demo.device, "SUB");
+        QTRY_VERIFY_WITH_TIMEOUT(exactly(demo.device, "SUB") >= probes + 2, Patience);
+        QVERIFY(demo.isGreen());
+    }
 
     demo.device.setSilent(true);
     // A quiet interval, the probe's answer span of seconds and the renewal.
@@ -344,6 +369,8 @@ void TestDeviceAnswers::hungDeviceLeavesGreenAndComesBack()
     demo.device.setSilent(false);
     QTRY_VERIFY_WITH_TIMEOUT(demo.isGreen(), Patience);
     QVERIFY(demo.protocol()->isOnline());
+    if (!controlsShown)
+        QVERIFY(demo.showLevels());
     if (subscribed)
         QTRY_VERIFY_WITH_TIMEOUT(demo.client()->isSubscribed(), Patience);
     demo.device.setValue(kMusic, "-4.0");
@@ -352,6 +379,58 @@ void TestDeviceAnswers::hungDeviceLeavesGreenAndComesBack()
         demo.device.push(demo.device.replyLine(kMusic));
     }
     QTRY_COMPARE_WITH_TIMEOUT(demo.shown(), (QList<int>{-8, -40}), Patience);
+}
+
+void TestDeviceAnswers::reconnectWithoutControlsShown_data()
+{
+    QTest::addColumn<Subscription>("subscription");
+    QTest::newRow("accepts SUB") << Subscription::Accepted;
+    QTest::newRow("refuses SUB") << Subscription::Refused;
+    // Known to answer gets, so it is asked one.
+    QTest::newRow("ignores SUB, answers gets") << Subscription::Ignored;
+}
+
+// A device that drops its connection while the page shown asks it nothing
+// is green again soon after the reconnect, whatever it makes of "SUB", and
+// its faders follow it once they are shown.
+void TestDeviceAnswers::reconnectWithoutControlsShown()
+{
+    QFETCH(Subscription, subscription);
+    const bool subscribed = subscription == Subscription::Accepted;
+    Demo demo;
+    demo.device.setSubscriptionAccepted(subscription != Subscription::Refused);
+    demo.device.setSubscriptionIgnored(subscription == Subscription::Ignored);
+    QVERIFY(demo.start());
+    QVERIFY2(demo.settle(subscribed), qPrintable(demo.shownText()));
+    QVERIFY(demo.showOverview());
+    QVERIFY(demo.isGreen());
+
+    demo.device.dropClients();
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.isGreen(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(demo.device.connectionCount() >= 2, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(demo.isGreen(), Patience);
+    QVERIFY(demo.protocol()->isOnline());
+    QCOMPARE(demo.device.connectionCount(), 2);
+    // Asked what it answers: "SUB", or a get it answered before.
+    const QList<QByteArray> asked = demo.device.commandTextsOn(2);
+    QVERIFY(!asked.isEmpty());
+    if (subscription == Subscription::Ignored) {
+        QVERIFY2(asked.first() == kMusic || asked.first() == kMic, asked.first().constData());
+        QVERIFY(!asked.contains("SUB"));
+    } else {
+        QCOMPARE(asked.first(), QByteArray("SUB"));
+    }
+
+    QVERIFY(demo.showLevels());
+    if (subscribed)
+        QTRY_VERIFY_WITH_TIMEOUT(demo.client()->isSubscribed(), Patience);
+    demo.device.setValue(kMusic, "-4.0");
+    if (subscribed) {
+        QTRY_VERIFY_WITH_TIMEOUT(demo.device.subscriptions().contains(kMusic), Patience);
+        demo.device.push(demo.device.replyLine(kMusic));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(demo.shown(), (QList<int>{-8, -40}), Patience);
+    QCOMPARE(demo.device.connectionCount(), 2);
 }
 
 VR_TEST_MAIN(TestDeviceAnswers)

@@ -201,9 +201,11 @@ void TestProcessorLoss::silentProcessorLeavesGreen()
 
     demo.device.setSilent(true);
     QTRY_VERIFY_WITH_TIMEOUT(!demo.isGreen(), Patience);
+    // The proxy line to the same device is checked as well, and may be
+    // found out first.
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.client()->isConnected(), Patience);
     // Found out by the probe on the open connection, not by its renewal.
     QCOMPARE(demo.device.connectionCount(), connections);
-    QVERIFY(!demo.client()->isConnected());
     QCOMPARE(demo.client()->connectionState(), int(ITcpClient::Running));
     QVERIFY(!demo.protocol()->isOnline());
 

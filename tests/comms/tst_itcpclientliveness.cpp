@@ -6,6 +6,7 @@
 #include "SimulatedVdsDevice.h"
 #include "comms/ITcpClient.h"
 #include "comms/ITcpClientThread.h"
+#include "comms/ITcpLineProbe.h"
 #include "comms/PVDSProtocol.h"
 #include "comms/TStrV.h"
 #include "controls/CAttributes.h"
@@ -86,6 +87,13 @@ private slots:
     void lateProbeAnswer_data();
     void lateProbeAnswer();
     void deviceIgnoringSubIsPolled();
+    void quietLineIsChecked_data();
+    void quietLineIsChecked();
+    void deviceIgnoringSubIsProbedWithAGet_data();
+    void deviceIgnoringSubIsProbedWithAGet();
+    void unansweredProbesAreBounded();
+    void probeText_data();
+    void probeText();
     void probeTimers();
 };
 
@@ -144,7 +152,9 @@ void TestITcpClientLiveness::firstConnectionCountsOnceAnswered()
     QVERIFY(pOwner->canReachDevice());
 
     // Asked again and again and never answered: never connected, and the
-    // probes alone renew nothing.
+    // probes alone renew nothing. Past the paced probes the line is probed
+    // once a quiet interval, short here.
+    client.setHostStatusInterval(100);
     QTRY_VERIFY_WITH_TIMEOUT(device.commandTextsOn(1).count("SUB") >= ITcpClient::MaxSendFailures + 2,
                              2 * Patience);
     QCOMPARE(device.connectionCount(), 1);
@@ -185,6 +195,195 @@ void TestITcpClientLiveness::deviceIgnoringSubIsPolled()
     QCOMPARE(states.size(), 1);
     link.device.setValue(kMusic, "-4.0");
     QTRY_COMPARE_WITH_TIMEOUT(link.transform.replyText(), QStringLiteral("-4.0"), Patience);
+}
+
+void TestITcpClientLiveness::quietLineIsChecked_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("ignored");
+    QTest::addColumn<QByteArray>("probe");
+    // Subscribed, nothing is written for the shown values.
+    QTest::newRow("subscribed") << true << false << QByteArray("SUB");
+    // "SUB,no": polled, and nothing asked once the polls stop.
+    QTest::newRow("refuses SUB") << false << false << QByteArray("SUB");
+    // Known to answer the get, it is asked that.
+    QTest::newRow("ignores SUB") << true << true << kMusic;
+}
+
+// Once nothing is asked of an answering device, its line is still checked
+// a quiet interval after the device's last bytes: with a question the
+// device answers, which keeps it counted, and a device that then hangs is
+// found out with nothing else written.
+void TestITcpClientLiveness::quietLineIsChecked()
+{
+    QFETCH(bool, accepted);
+    QFETCH(bool, ignored);
+    QFETCH(QByteArray, probe);
+    PolledLink link;
+    link.device.setSubscriptionAccepted(accepted);
+    link.device.setSubscriptionIgnored(ignored);
+    link.client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
+    link.client.setHostStatusInterval(300);
+    link.client.liveness()->setProbeAnswerSpan(1000);
+    QVERIFY(link.client.open());
+    link.polling.start();
+    QTRY_COMPARE_WITH_TIMEOUT(link.transform.replyText(), QStringLiteral("-10.0"), Patience);
+    if (accepted && !ignored)
+        QTRY_VERIFY_WITH_TIMEOUT(link.device.subscriptions().contains(kMusic), Patience);
+    link.polling.stop();
+    QVERIFY(link.client.isConnected());
+    QList<bool> states;
+    QObject watch; // goes before what the watch writes to
+    connect(&link.client, &IInterface::interfaceStateChanged, &watch,
+            [&states](bool connected) { states.append(connected); });
+    const int probes = int(link.device.commandTexts().count(probe));
+
+    QTRY_VERIFY_WITH_TIMEOUT(link.device.commandTexts().count(probe) >= probes + 3, Patience);
+    QCOMPARE(states, QList<bool>());
+    QVERIFY(link.client.isConnected());
+
+    const int before = int(link.device.commands().size());
+    link.device.setSilent(true);
+    QTRY_COMPARE_WITH_TIMEOUT(states, QList<bool>{false}, Patience);
+    const QList<SimulatedVdsDevice::Command> asked = link.device.commands().mid(before);
+    QVERIFY(!asked.isEmpty());
+    for (const SimulatedVdsDevice::Command &command : asked)
+        QCOMPARE(command.text, probe);
+    QCOMPARE(link.device.connectionCount(), 1);
+}
+
+void TestITcpClientLiveness::deviceIgnoringSubIsProbedWithAGet_data()
+{
+    QTest::addColumn<int>("replyDelayMs");
+    QTest::addColumn<bool>("otherGetRefused");
+    QTest::newRow("prompt") << 0 << false;
+    // Its answers come after the message was given up.
+    QTest::newRow("answers late") << 700 << false;
+    // A get written after the answered one is refused.
+    QTest::newRow("a later get refused") << 0 << true;
+}
+
+// A device that answers gets but never "SUB", back on a new connection with
+// nothing asked of it, is probed with a get it answered, taken from the
+// answer itself, and counts as connected by its answer.
+void TestITcpClientLiveness::deviceIgnoringSubIsProbedWithAGet()
+{
+    QFETCH(int, replyDelayMs);
+    QFETCH(bool, otherGetRefused);
+    PolledLink link;
+    link.device.setSubscriptionIgnored(true);
+    link.device.setReplyDelay(replyDelayMs);
+    link.client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
+    // A value the device does not hold: refused.
+    CAttributes otherAttributes;
+    otherAttributes.setAddressStruct(CAttributes::StructNamedIndex);
+    otherAttributes.setIndex1(1);
+    HNode otherNode;
+    otherNode.setLabel(QStringLiteral("Nowhere"));
+    TStrV other;
+    other.setOwner(&otherAttributes);
+    other.setOwnerNode(&otherNode);
+    if (otherGetRefused) {
+        QObject::connect(&link.polling, &QTimer::timeout, &link.polling,
+                         [&]() { link.protocol.requestValue(&other); });
+    }
+    QVERIFY(link.client.open());
+    link.polling.start();
+    QTRY_VERIFY_WITH_TIMEOUT(link.client.isConnected(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(link.device.commandCount(kMusic) >= 3, Patience);
+    if (otherGetRefused)
+        QTRY_VERIFY_WITH_TIMEOUT(link.device.commandCount("GA\"Nowhere\">1") >= 3, Patience);
+    link.polling.stop();
+    QSignalSpy states(&link.client, &IInterface::interfaceStateChanged);
+
+    link.device.dropClients();
+    QTRY_VERIFY_WITH_TIMEOUT(link.device.connectionCount() >= 2, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(link.client.isConnected(), Patience);
+    QCOMPARE(states.size(), 2);
+    QCOMPARE(link.device.connectionCount(), 2);
+    const QList<QByteArray> asked = link.device.commandTextsOn(2);
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(asked.first(), kMusic);
+    QVERIFY(!asked.contains("SUB"));
+}
+
+// A device that answers nothing is probed at the pace a bounded number of
+// times, then once a quiet interval; it counts once it answers.
+void TestITcpClientLiveness::unansweredProbesAreBounded()
+{
+    SimulatedVdsDevice device;
+    device.setValueStoreEnabled(true);
+    device.setSilent(true);
+    RecordingProtocol owner;
+    ITcpClient client;
+    client.setAddress(QHostAddress(QHostAddress::LocalHost));
+    client.setPort(device.port());
+    client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
+    owner.setInterface(&client);
+    client.setOwner(&owner);
+    const ITcpLiveness *pLiveness = client.liveness();
+    QVERIFY(client.open());
+
+    QTRY_COMPARE_WITH_TIMEOUT(device.commandCount("SUB"), ITcpLiveness::MaxPacedProbes, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!pLiveness->paceTimer()->isActive(), Patience);
+    QCOMPARE(device.commandCount("SUB"), ITcpLiveness::MaxPacedProbes);
+    QVERIFY(client.hostStatusTimer()->isActive());
+    QVERIFY(!client.isConnected());
+
+    // From now on one probe a quiet interval, short here.
+    QSignalSpy quiet(client.hostStatusTimer(), &QTimer::timeout);
+    client.setHostStatusInterval(200);
+    QTRY_VERIFY_WITH_TIMEOUT(device.commandCount("SUB") >= ITcpLiveness::MaxPacedProbes + 3, Patience);
+    QVERIFY(device.commandCount("SUB") <= ITcpLiveness::MaxPacedProbes + int(quiet.size()));
+    QVERIFY(!pLiveness->paceTimer()->isActive());
+    QCOMPARE(device.connectionCount(), 1);
+
+    device.setSilent(false);
+    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), Patience);
+    QCOMPARE(device.connectionCount(), 1);
+}
+
+void TestITcpClientLiveness::probeText_data()
+{
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<QByteArray>("probe");
+    const QByteArray ack(1, '\x06');
+    const QByteArray nak(1, '\x15');
+    QTest::newRow("nothing heard") << QList<QByteArray>() << QByteArray("SUB\r");
+    QTest::newRow("a get answered") << QList<QByteArray>{"GA\"Music\">1=-10.0"}
+                                    << QByteArray("GA\"Music\">1\r");
+    QTest::newRow("the last get answered")
+        << QList<QByteArray>{"GA\"Music\">1=-10.0\rGA\"Mic\">2>3=1", "GG 1a,1"}
+        << QByteArray("GA\"Mic\">2>3\r");
+    QTest::newRow("after other replies on one block")
+        << QList<QByteArray>{ack + "GA \"Zone\">1>2=0;S 1f"} << QByteArray("GA \"Zone\">1>2\r");
+    QTest::newRow("SUB answered before") << QList<QByteArray>{"SUB,no", "GA\"Music\">1=-10.0"}
+                                         << QByteArray("SUB\r");
+    QTest::newRow("SUB answered after") << QList<QByteArray>{"GA\"Music\">1=-10.0", "SUB,yes"}
+                                        << QByteArray("SUB\r");
+    QTest::newRow("a subscription confirmed")
+        << QList<QByteArray>{"GA\"Music\">1=-10.0", "SUB \"GA\"Music\">1\",yes"}
+        << QByteArray("SUB\r");
+    QTest::newRow("refusals and acknowledges") << QList<QByteArray>{nak, ack, nak + ack}
+                                               << QByteArray("SUB\r");
+    QTest::newRow("not a get reply")
+        << QList<QByteArray>{"GA\"Music\">1=-1=2", "GA=1", "GAMusic>1=2", "GL 1 [1,2]",
+                             "GA\"Music\"=3", "GA\"Mu\x01sic\">1=2"}
+        << QByteArray("SUB\r");
+    QTest::newRow("too long") << QList<QByteArray>{"GA\"" + QByteArray(300, 'x') + "\">1=2"}
+                              << QByteArray("SUB\r");
+}
+
+// The line probe asks "SUB" unless the device answered a get and never
+// "SUB"; the get is read off the reply line.
+void TestITcpClientLiveness::probeText()
+{
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(QByteArray, probe);
+    ITcpLineProbe lineProbe;
+    for (const QByteArray &block : lines)
+        lineProbe.noteLines(block);
+    QCOMPARE(lineProbe.text(), probe);
 }
 
 void TestITcpClientLiveness::silentSubscribedDeviceIsFoundOut_data()
