@@ -31,6 +31,12 @@ void IInterface::stopConnection()
 {
 }
 
+int IInterface::queueMessage(const Message &message)
+{
+    return send(message.data.constData(), int(message.data.size()), message.type,
+                message.expectedReply.constData(), message.timeoutMs);
+}
+
 int IInterface::send(const char *data, int length, int messageType, const char *expectedReply,
                      int timeoutMs)
 {

@@ -38,6 +38,12 @@ public:
         QByteArray data;
         QByteArray expectedReply;
         int timeoutMs = 0;
+        // While it waits to be written, a newer message of the same key
+        // takes its place; empty: never replaced.
+        QByteArray key;
+        // Not safe to repeat (a key press, a pulse): written once, never
+        // again, whatever its answer.
+        bool once = false;
     };
 
     explicit IInterface(QObject *parent = nullptr);
@@ -51,6 +57,9 @@ public:
     // SendDirect, 0 otherwise.
     virtual int send(const char *data, int length, int messageType, const char *expectedReply,
                      int timeoutMs);
+    // Queues a message with how it is to be treated beyond its type. A
+    // transport without a queue of its own sends it as send() does.
+    virtual int queueMessage(const Message &message);
     virtual bool waitForWrite(int ms);
     virtual void notifyState();
     virtual QString stateText() const;

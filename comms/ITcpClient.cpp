@@ -156,6 +156,9 @@ int ITcpClient::send(const char *data, int length, int messageType, const char *
         return 0;
     if (messageType == SendDirect) {
         const qint64 written = writeNow(bytes);
+        // Answered like any write: its answer is paired with it.
+        if (written == bytes.size())
+            m_pDispatcher->noteDirectWrite(bytes);
         return written > 0 ? int(written) : 0;
     }
     Message message;
@@ -163,6 +166,28 @@ int ITcpClient::send(const char *data, int length, int messageType, const char *
     message.data = bytes;
     message.expectedReply = QByteArray(expectedReply ? expectedReply : "");
     message.timeoutMs = timeoutMs;
+    return queueMessage(message);
+}
+
+int ITcpClient::queueMessage(const Message &message)
+{
+    if (message.type == SendDirect)
+        return send(message.data.constData(), int(message.data.size()), message.type,
+                    message.expectedReply.constData(), message.timeoutMs);
+    if (message.data.isEmpty())
+        return 0;
+    if (dropsLevelRequests() && isLevelRequest(message.data))
+        return 0;
+    if (!m_pTcpSocket)
+        return 0;
+    if (!message.key.isEmpty()) {
+        for (Message &queued : m_queue) {
+            if (queued.key == message.key) {
+                queued = message;
+                return 0;
+            }
+        }
+    }
     m_queue.append(message);
     m_queueSemaphore.release();
     emit messageQueued();
@@ -478,7 +503,10 @@ void ITcpClient::onDeviceSilent()
 bool ITcpClient::writeProbe(const QByteArray &probe)
 {
     // Any answer will do.
-    return writeNow(probe) > 0;
+    const bool written = writeNow(probe) == probe.size();
+    if (written)
+        m_pDispatcher->noteDirectWrite(probe);
+    return written;
 }
 
 bool ITcpClient::isAskingDevice() const

@@ -69,6 +69,10 @@ public:
     void stopConnection() override;
     int send(const char *data, int length, int messageType, const char *expectedReply,
              int timeoutMs) override;
+    // A message with a key replaces the unsent one of the same key in its
+    // place in the queue: a device slower than its operator gets the
+    // latest value, not every one on the way.
+    int queueMessage(const Message &message) override;
     bool waitForWrite(int ms) override;
     QString stateText() const override;
     void dump() const override;

@@ -14,16 +14,19 @@ ITcpClientThread::ITcpClientThread(QObject *parent)
     m_clock.start();
 }
 
+ITcpClientThread::~ITcpClientThread() = default;
+
 void ITcpClientThread::setSubscribed(bool subscribed)
 {
     m_subscribed = subscribed;
-    if (!subscribed)
-        m_unanswered.clear();
-    else if (m_pReplySemaphore && m_pReplySemaphore->available() > 0)
-        wake(); // what came meanwhile is now the device's own report
+    if (m_pReplySemaphore && m_pReplySemaphore->available() > 0)
+        wake(); // what came meanwhile is read as the new state has it
 }
 
-ITcpClientThread::~ITcpClientThread() = default;
+bool ITcpClientThread::isDeviceLate() const
+{
+    return m_answerMs > qMax(m_current.timeoutMs, 0);
+}
 
 void ITcpClientThread::onStartMessageProcessing()
 {
@@ -44,13 +47,12 @@ void ITcpClientThread::onQuitMessageProcessing()
 void ITcpClientThread::onReplyReady()
 {
     if (m_state != WaitingForReply) {
-        // Subscribed, the device reports by itself; the next tick reads it.
-        if (m_subscribed)
-            wake();
+        // A late answer, or the device's own report: the next tick reads it.
+        wake();
         return;
     }
+    // The reply timer runs on: what came may answer another message.
     m_dispatchTimer.stop();
-    m_replyTimer.stop();
     if (m_processing)
         step();
 }
@@ -67,9 +69,11 @@ void ITcpClientThread::step()
         return;
     switch (m_state) {
     case WaitingForReply:
+        checkReplies();
         // While subscribed replies are routed by their content, so a
         // waiting message does not hold back the next one.
-        if (!checkReplies() && m_subscribed && m_processing && m_pQueueSemaphore->tryAcquire())
+        if (m_state == WaitingForReply && m_subscribed && m_processing
+            && m_pQueueSemaphore->tryAcquire())
             takeNextMessage();
         break;
     case Resend:
@@ -78,8 +82,8 @@ void ITcpClientThread::step()
     default:
         if (m_pQueueSemaphore->tryAcquire())
             takeNextMessage();
-        else if (m_subscribed)
-            checkReplies(); // what the device reports by itself
+        else
+            checkReplies(); // late answers and the device's own reports
         break;
     }
     scheduleTick();
@@ -88,13 +92,16 @@ void ITcpClientThread::step()
 bool ITcpClientThread::hasWork() const
 {
     return IMessageDispatcher::hasWork()
-        || (m_subscribed && m_pReplySemaphore && m_pReplySemaphore->available() > 0);
+        || (m_pReplySemaphore && m_pReplySemaphore->available() > 0);
 }
 
 void ITcpClientThread::clear()
 {
     clearQueues();
     m_unanswered.clear();
+    m_pairingCertain = true;
+    // A new connection is measured anew.
+    m_answerMs = -1;
 }
 
 void ITcpClientThread::takeNextMessage()
@@ -106,11 +113,8 @@ void ITcpClientThread::takeNextMessage()
         return;
     }
     m_current = m_pQueue->takeFirst();
+    m_currentId = m_nextId++;
     m_attempts = 0;
-    // Not subscribed, whatever arrived while nothing was awaited cannot
-    // answer a message that has not been written yet.
-    if (!m_subscribed)
-        dropReplies();
     write();
 }
 
@@ -128,11 +132,12 @@ void ITcpClientThread::write()
         // A write that did not go out is an attempt like a failed reply;
         // otherwise a dead socket would be written to on every tick.
         qWarning() << "TCP write failed," << written << "of" << m_current.data.size() << "bytes";
-        handleFailure();
+        handleFailure(false);
         return;
     }
-    if (m_subscribed)
-        noteWritten();
+    // The device answers also what no one waits for: its answer is to be
+    // told from the others'.
+    noteWritten(m_currentId);
     if (m_current.type == IInterface::SendNoReply) {
         m_state = Idle;
         return;
@@ -143,134 +148,183 @@ void ITcpClientThread::write()
     m_replyTimer.start(m_current.timeoutMs);
 }
 
-bool ITcpClientThread::takeReplies(bool *pTaken, bool *pPassed)
+void ITcpClientThread::noteDirectWrite(const QByteArray &bytes)
 {
-    while (m_pReplySemaphore->tryAcquire()) {
-        const QByteArray reply = m_pReplies->isEmpty() ? QByteArray() : m_pReplies->takeFirst();
-        *pTaken = true;
-        const int type = m_current.type;
-        if (!m_subscribed && type == IInterface::SendWaitAck)
-            *pPassed = checkAcknowledge(reply);
-        else if (type == IInterface::SendWaitReply
-                 || (m_subscribed
-                     && (type == IInterface::SendWaitAck || type == IInterface::SendNoReply)))
-            *pPassed = checkText(reply);
-        else
-            *pPassed = true;
-        if (!m_processing)
-            return false; // the owner closed the connection meanwhile
-    }
-    return true;
-}
-
-bool ITcpClientThread::checkReplies()
-{
-    bool taken = false;
-    bool passed = true;
-    if (!takeReplies(&taken, &passed))
-        return true;
-    if (!taken && m_state == WaitingForReply && !m_replyTimer.isActive()) {
-        // A reply that came within the time-out without its line end is
-        // still the reply.
-        emit replyOverdue();
-        if (!takeReplies(&taken, &passed))
-            return true;
-    }
-    if (taken) {
-        if (passed)
-            m_state = Idle;
-        else
-            handleFailure();
-        return true;
-    }
-    if (m_state != WaitingForReply || m_replyTimer.isActive())
-        return false;
-    const QString expected = QString::fromLatin1(m_current.expectedReply);
-    handleFailure();
-    if (m_pOwner)
-        m_pOwner->onReplyTimeout(expected);
-    return true;
-}
-
-bool ITcpClientThread::checkAcknowledge(const QByteArray &reply)
-{
-    if (reply.isEmpty())
-        return false;
-    const char first = reply.at(0);
-    if (first == AckByte)
-        return true;
-    const QString now = QTime::currentTime().toString(QStringLiteral("H:mm:ss.zzz"));
-    if (first == NakByte)
-        qDebug().noquote() << now << "RECEIVED NAK, not ACK";
-    else
-        qDebug().noquote() << now << "RECEIVED FIRST BYTE = " << int(uchar(first))
-                           << ", EXPECTED ACK";
-    return false;
-}
-
-void ITcpClientThread::noteWritten()
-{
-    if (m_unanswered.size() >= MaxUnanswered)
+    if (!m_processing)
+        return;
+    const QByteArray command = bytes.endsWith('\r') ? bytes.chopped(1) : bytes;
+    Unanswered entry;
+    entry.data = bytes;
+    entry.expectedReply = command;
+    entry.type = IInterface::SendDirect;
+    entry.timeoutMs = m_current.timeoutMs > 0 ? m_current.timeoutMs : 200;
+    entry.writtenMs = m_clock.elapsed();
+    if (m_unanswered.size() >= MaxUnanswered) {
         m_unanswered.removeFirst();
+        m_pairingCertain = false;
+    }
+    m_unanswered.append(entry);
+}
+
+void ITcpClientThread::noteWritten(quint64 messageId)
+{
+    if (m_unanswered.size() >= MaxUnanswered) {
+        m_unanswered.removeFirst();
+        m_pairingCertain = false;
+    }
     Unanswered entry;
     entry.data = m_current.data;
     entry.expectedReply = m_current.expectedReply;
     entry.type = m_current.type;
-    // As long as the dispatcher would try the message in all.
-    entry.deadlineMs = m_clock.elapsed() + qint64(qMax(m_current.timeoutMs, 1)) * (MaxResends + 1);
+    entry.timeoutMs = qMax(m_current.timeoutMs, 1);
+    entry.writtenMs = m_clock.elapsed();
+    entry.messageId = messageId;
     m_unanswered.append(entry);
 }
 
-void ITcpClientThread::dropExpiredAnswers()
+void ITcpClientThread::checkReplies()
 {
-    const qint64 now = m_clock.elapsed();
-    while (!m_unanswered.isEmpty() && m_unanswered.first().deadlineMs < now)
-        m_unanswered.removeFirst();
+    bool answered = false;
+    if (!takeReplies(&answered))
+        return;
+    if (!answered && m_state == WaitingForReply && !m_replyTimer.isActive()) {
+        // A reply that came within the time-out without its line end is
+        // still the reply.
+        emit replyOverdue();
+        if (!takeReplies(&answered))
+            return;
+    }
+    forgetOld();
+    if (answered || m_state != WaitingForReply || m_replyTimer.isActive())
+        return;
+    const QString expected = QString::fromLatin1(m_current.expectedReply);
+    handleFailure(true);
+    if (m_pOwner)
+        m_pOwner->onReplyTimeout(expected);
 }
 
-void ITcpClientThread::pairAnswers(const QByteArray &reply)
+bool ITcpClientThread::takeReplies(bool *pAnswered)
 {
-    dropExpiredAnswers();
-    int start = 0;
-    // A device answers its commands in order; acknowledge and refusal
-    // bytes answer the oldest message still open.
+    while (m_pReplySemaphore->tryAcquire()) {
+        const QByteArray reply = m_pReplies->isEmpty() ? QByteArray() : m_pReplies->takeFirst();
+        const Verdict verdict = takeAnswer(reply);
+        if (!m_processing)
+            return false; // the owner closed the connection meanwhile
+        if (verdict == Verdict::Passed) {
+            *pAnswered = true;
+            m_state = Idle;
+        } else if (verdict == Verdict::Failed) {
+            *pAnswered = true;
+            handleFailure(false);
+        }
+    }
+    return true;
+}
+
+ITcpClientThread::Verdict ITcpClientThread::takeAnswer(const QByteArray &reply)
+{
+    Verdict verdict = Verdict::None;
+    qsizetype start = 0;
     for (; start < reply.size() && (reply.at(start) == AckByte || reply.at(start) == NakByte);
          ++start) {
-        if (m_unanswered.isEmpty())
-            continue;
-        const Unanswered entry = m_unanswered.takeFirst();
-        if (reply.at(start) == NakByte && m_pOwner) {
-            qDebug() << "Refused while subscribed:" << entry.data;
-            m_pOwner->onMessageRefused(entry.data);
-        }
+        const Verdict byVerdict = answerByte(reply.at(start));
+        if (verdict == Verdict::None)
+            verdict = byVerdict;
     }
-    // A text answers the message that waits for it (and so every message
-    // before it); any other text is the device's own report.
     const QByteArray text = reply.mid(start);
     if (text.isEmpty())
-        return;
-    for (qsizetype i = 0; i < m_unanswered.size(); ++i) {
-        const Unanswered &entry = m_unanswered.at(i);
-        if (entry.type != IInterface::SendNoReply && !entry.expectedReply.isEmpty()
-            && text.startsWith(entry.expectedReply)) {
-            m_unanswered.remove(0, i + 1);
-            return;
-        }
-    }
+        return verdict;
+    const Verdict textVerdict = answerText(text);
+    if (verdict == Verdict::None)
+        verdict = textVerdict;
+    deliverLines(text);
+    return verdict;
 }
 
-bool ITcpClientThread::checkText(const QByteArray &reply)
+bool ITcpClientThread::isCurrent(const Unanswered &entry) const
 {
-    if (m_subscribed)
-        pairAnswers(reply);
-    int start = 0;
-    while (start < reply.size() && (reply.at(start) == AckByte || reply.at(start) == NakByte))
-        ++start;
-    const QByteArray text = reply.mid(start);
-    if (!m_subscribed && !text.startsWith(m_current.expectedReply))
-        return false;
-    deliverLines(text);
-    return true;
+    return entry.messageId == m_currentId && (m_state == WaitingForReply || m_state == Resend);
+}
+
+bool ITcpClientThread::isOverdue(const Unanswered &entry, qint64 now) const
+{
+    // Before anything was measured, as long as the message is tried in
+    // all; then a little more than twice as long as answers take.
+    const qint64 span = entry.timeoutMs
+        + (m_answerMs < 0 ? qint64(entry.timeoutMs) * MaxResends : 2 * qint64(m_answerMs));
+    return now - entry.writtenMs > span;
+}
+
+void ITcpClientThread::measure(qint64 answerMs)
+{
+    // Up at once, down gently: one prompt answer does not make a slow
+    // device prompt.
+    const int ms = int(qMin<qint64>(answerMs, ForgetAfterMs));
+    m_answerMs = (m_answerMs < 0 || ms > m_answerMs) ? ms : (3 * m_answerMs + ms) / 4;
+}
+
+ITcpClientThread::Verdict ITcpClientThread::answerByte(char byte)
+{
+    // An acknowledge or refusal answers the oldest write whose answer may
+    // still come; older ones are taken as never answered.
+    const qint64 now = m_clock.elapsed();
+    qsizetype index = 0;
+    while (index < m_unanswered.size() && isOverdue(m_unanswered.at(index), now))
+        ++index;
+    if (index == m_unanswered.size())
+        index = 0; // all overdue: the oldest, in order, but not for certain
+    if (m_unanswered.isEmpty()) {
+        m_pairingCertain = false;
+        return Verdict::None;
+    }
+    const Unanswered entry = m_unanswered.at(index);
+    const bool overdue = isOverdue(entry, now);
+    if (index > 0 || overdue)
+        m_pairingCertain = false;
+    m_unanswered.remove(0, index + 1);
+    if (!overdue)
+        measure(now - entry.writtenMs);
+    const bool current = isCurrent(entry);
+    if (byte != NakByte)
+        return current ? Verdict::Passed : Verdict::None;
+    if (current && !m_subscribed) {
+        qDebug().noquote() << QTime::currentTime().toString(QStringLiteral("H:mm:ss.zzz"))
+                           << "RECEIVED NAK, not ACK";
+        return Verdict::Failed;
+    }
+    if (m_pairingCertain && !overdue && m_pOwner) {
+        qDebug() << "Refused:" << entry.data;
+        m_pOwner->onMessageRefused(entry.data);
+    } else {
+        qDebug() << "A refusal that cannot be paired for certain, left alone";
+    }
+    return current ? Verdict::Passed : Verdict::None;
+}
+
+ITcpClientThread::Verdict ITcpClientThread::answerText(const QByteArray &text)
+{
+    // A text answers the write that waits for it, and so ends the wait of
+    // every write before it.
+    for (qsizetype i = 0; i < m_unanswered.size(); ++i) {
+        const Unanswered &entry = m_unanswered.at(i);
+        if (entry.expectedReply.isEmpty() || !text.startsWith(entry.expectedReply))
+            continue;
+        measure(m_clock.elapsed() - entry.writtenMs);
+        const bool current = isCurrent(entry);
+        m_unanswered.remove(0, i + 1);
+        m_pairingCertain = true;
+        return current ? Verdict::Passed : Verdict::None;
+    }
+    return Verdict::None;
+}
+
+void ITcpClientThread::forgetOld()
+{
+    const qint64 now = m_clock.elapsed();
+    while (!m_unanswered.isEmpty() && now - m_unanswered.first().writtenMs > ForgetAfterMs) {
+        m_unanswered.removeFirst();
+        m_pairingCertain = false;
+    }
 }
 
 void ITcpClientThread::deliverLines(const QByteArray &text)
@@ -285,10 +339,13 @@ void ITcpClientThread::deliverLines(const QByteArray &text)
     }
 }
 
-void ITcpClientThread::handleFailure()
+void ITcpClientThread::handleFailure(bool timedOut)
 {
-    dropReplies();
     ++m_attempts;
-    m_state = m_attempts <= MaxResends ? Resend : Idle;
+    // Written again only when it is safe to repeat and its answer cannot
+    // come any more: a late device's answer to it is on its way.
+    const bool again = !m_current.once && m_attempts <= MaxResends
+        && !(timedOut && isDeviceLate());
+    m_state = again ? Resend : Idle;
     emit messageError(m_current.data);
 }

@@ -18,6 +18,16 @@ bool PProtocol::sendValue(TTransform *pTransform)
     return false;
 }
 
+bool PProtocol::sendLatestValue(TTransform *pTransform)
+{
+    return sendValue(pTransform);
+}
+
+bool PProtocol::sendAction(TTransform *pTransform)
+{
+    return sendValue(pTransform);
+}
+
 bool PProtocol::requestValue(TTransform *pTransform)
 {
     Q_UNUSED(pTransform);

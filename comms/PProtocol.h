@@ -30,6 +30,14 @@ public:
 
     // Set command for the transform's value; false when nothing was sent.
     virtual bool sendValue(TTransform *pTransform);
+    // The same for a value that follows the operator's hand (a fader, a
+    // level step): only the latest one counts, so one that has not gone out
+    // yet gives way to the next. By default as sendValue.
+    virtual bool sendLatestValue(TTransform *pTransform);
+    // The same for an action that is not safe to repeat (a key press, a
+    // pulse, a toggle): it goes out once, never again. By default as
+    // sendValue.
+    virtual bool sendAction(TTransform *pTransform);
     // Get command for the transform's value; false when nothing was sent.
     virtual bool requestValue(TTransform *pTransform);
     // Several transforms' requests in one message.

@@ -363,9 +363,25 @@ bool PVDSProtocol::buildLevelCommand(TTransform *pTransform, Command *pCommand)
 
 bool PVDSProtocol::sendValue(TTransform *pTransform)
 {
+    return sendSet(pTransform, SetMode::Plain);
+}
+
+bool PVDSProtocol::sendLatestValue(TTransform *pTransform)
+{
+    return sendSet(pTransform, SetMode::Latest);
+}
+
+bool PVDSProtocol::sendAction(TTransform *pTransform)
+{
+    return sendSet(pTransform, SetMode::Once);
+}
+
+bool PVDSProtocol::sendSet(TTransform *pTransform, SetMode mode)
+{
     if (!pTransform || !canReachDevice() || !pTransform->owner())
         return false;
-    if (pTransform->owner()->addressStruct() == TBinding::StructLevelList)
+    const quint32 kind = pTransform->owner()->addressStruct();
+    if (kind == TBinding::StructLevelList)
         return sendLevelRequest(pTransform);
     releaseModelBusy();
     QStringList commands;
@@ -373,14 +389,44 @@ bool PVDSProtocol::sendValue(TTransform *pTransform)
         return false;
     IInterface *pInterface = transport();
     const bool subscribed = pInterface->isSubscribed();
-    const int type = subscribed ? IInterface::SendNoReply : IInterface::SendWaitAck;
     for (const QString &command : std::as_const(commands)) {
-        const QByteArray bytes = command.toUtf8();
+        IInterface::Message message;
+        message.type = subscribed ? IInterface::SendNoReply : IInterface::SendWaitAck;
+        message.data = command.toUtf8();
+        message.timeoutMs = ReplyTimeoutMs;
+        // The multi-assign commands are the telephone's keys and actions.
+        message.once = mode == SetMode::Once || kind == TBinding::StructMultiAssign;
+        if (mode == SetMode::Latest && kind != TBinding::StructRawCommand && !message.once)
+            message.key = parameterOf(message.data, kind);
         if (subscribed)
-            rememberSet(bytes, pTransform);
-        pInterface->send(bytes.constData(), int(bytes.size()), type, "", ReplyTimeoutMs);
+            rememberSet(message.data, pTransform);
+        pInterface->queueMessage(message);
     }
     return true;
+}
+
+QByteArray PVDSProtocol::parameterOf(const QByteArray &set, quint32 kind)
+{
+    // What a set command names before its value: "SA \"name\">1=", "SG 1a,",
+    // "SS ".
+    if (kind == TBinding::StructSystem)
+        return set.left(3);
+    qsizetype end = set.indexOf('=');
+    if (end < 0)
+        end = set.indexOf(',');
+    return end < 0 ? QByteArray() : set.left(end + 1);
+}
+
+void PVDSProtocol::queueRequest(const QByteArray &bytes, const QByteArray &expected)
+{
+    IInterface::Message message;
+    message.type = IInterface::SendWaitReply;
+    message.data = bytes;
+    message.expectedReply = expected;
+    message.timeoutMs = ReplyTimeoutMs;
+    // The same question unsent twice asks nothing more.
+    message.key = bytes;
+    transport()->queueMessage(message);
 }
 
 void PVDSProtocol::rememberSet(const QByteArray &bytes, TTransform *pTransform)
@@ -420,10 +466,7 @@ bool PVDSProtocol::readBack(TTransform *pTransform)
     qDebug().noquote() << "PVDSProtocol: set refused, reading back" << command.text.trimmed();
     // Registered so that the answer finds the transform.
     m_manager.addRequest(command.key, int(kind), pTransform, QString());
-    const QByteArray bytes = command.text.toUtf8();
-    const QByteArray expected = command.expected.toUtf8();
-    transport()->send(bytes.constData(), int(bytes.size()), IInterface::SendWaitReply,
-                      expected.constData(), ReplyTimeoutMs);
+    queueRequest(command.text.toUtf8(), command.expected.toUtf8());
     return true;
 }
 
@@ -472,10 +515,7 @@ bool PVDSProtocol::sendLevelRequest(TTransform *pTransform)
         return false;
     // Level lists are always polled: the device pushes no meter values.
     m_manager.addRequest(command.text, TBinding::StructLevelList, pTransform, QString());
-    const QByteArray bytes = command.text.toUtf8();
-    const QByteArray expected = command.expected.toUtf8();
-    transport()->send(bytes.constData(), int(bytes.size()), IInterface::SendWaitReply,
-                      expected.constData(), ReplyTimeoutMs);
+    queueRequest(command.text.toUtf8(), command.expected.toUtf8());
     return true;
 }
 
@@ -492,19 +532,13 @@ bool PVDSProtocol::sendCommand(const Command &command, int kind, TTransform *pTr
     }
     IInterface *pInterface = transport();
     if (requestClass == SMSubscriptionManager::RequestClass::Poll) {
-        const QByteArray bytes = command.text.toUtf8();
-        const QByteArray expected = command.expected.toUtf8();
-        pInterface->send(bytes.constData(), int(bytes.size()), IInterface::SendWaitReply,
-                         expected.constData(), ReplyTimeoutMs);
+        queueRequest(command.text.toUtf8(), command.expected.toUtf8());
         return true;
     }
     if (requestClass == SMSubscriptionManager::RequestClass::Subscribe) {
         if (subscription.isEmpty())
             return true;
-        const QByteArray bytes = (subscription + kCr).toUtf8();
-        const QByteArray expected = (subscription + QStringLiteral(",yes")).toUtf8();
-        pInterface->send(bytes.constData(), int(bytes.size()), IInterface::SendWaitReply,
-                         expected.constData(), ReplyTimeoutMs);
+        queueRequest((subscription + kCr).toUtf8(), (subscription + QStringLiteral(",yes")).toUtf8());
         return true;
     }
     // The key is already asked for, or the device reports it by itself.

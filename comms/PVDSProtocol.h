@@ -35,6 +35,8 @@ public:
     ~PVDSProtocol() override;
 
     bool sendValue(TTransform *pTransform) override;
+    bool sendLatestValue(TTransform *pTransform) override;
+    bool sendAction(TTransform *pTransform) override;
     bool requestValue(TTransform *pTransform) override;
     bool onDataReceived(const QByteArray &data, const QString &errorText) override;
     void onReplyTimeout(const QString &expected) override;
@@ -54,6 +56,9 @@ public:
     static bool buildSetCommands(TTransform *pTransform, QStringList *pCommands);
     static bool buildGetCommand(TTransform *pTransform, Command *pCommand);
     static bool buildLevelCommand(TTransform *pTransform, Command *pCommand);
+    // The parameter a set command writes, by which a newer set replaces an
+    // unsent older one; empty when it has none.
+    static QByteArray parameterOf(const QByteArray &set, quint32 kind);
 
     SMSubscriptionManager *subscriptionManager() { return &m_manager; }
     TTransform *lastRequested() const { return m_pLastRequested; }
@@ -62,7 +67,15 @@ public slots:
     bool onOnlineStateChanged(bool online) override;
 
 private:
+    // How a set is queued: as it is, giving way to a newer one of the same
+    // parameter while unsent, or once and never again.
+    enum class SetMode { Plain, Latest, Once };
+
     void onTransportStateChanged(bool connected);
+    bool sendSet(TTransform *pTransform, SetMode mode);
+    // Queues a command whose answer is awaited; a newer one of the same
+    // text replaces it while it is unsent.
+    void queueRequest(const QByteArray &bytes, const QByteArray &expected);
     bool sendCommand(const Command &command, int kind, TTransform *pTransform);
     bool sendLevelRequest(TTransform *pTransform);
     void setSubscribedEverywhere(bool subscribed);

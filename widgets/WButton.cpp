@@ -139,7 +139,7 @@ void WButton::setChecked(bool checked)
     setItemProperty("checked", checked);
 }
 
-bool WButton::sendByte(quint8 value)
+bool WButton::sendByte(quint8 value, bool isAction)
 {
     TTransform *pTransform = transform();
     if (!pTransform) {
@@ -152,7 +152,7 @@ bool WButton::sendByte(quint8 value)
     // What the device said before this send is no longer its state.
     m_isValueHeld = false;
     pTransform->setData(value);
-    return pProtocol->sendValue(pTransform);
+    return isAction ? pProtocol->sendAction(pTransform) : pProtocol->sendValue(pTransform);
 }
 
 void WButton::outputClicked(bool checked)
@@ -197,7 +197,9 @@ void WButton::outputPressed()
         value = m_checked ? 1 : 0;
         m_sentValue = value;
     }
-    sendByte(value);
+    // A toggle or a pulse sent twice acts twice; an on or off state does
+    // not.
+    sendByte(value, m_action == ActionToggle || m_action == ActionPulse);
 }
 
 void WButton::outputReleased()

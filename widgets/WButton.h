@@ -131,9 +131,9 @@ private:
     void setChecked(bool checked);
     void onValueRefused();
     void onHoldOffEnded();
-    // Writes the byte to the transform and sends it; false when nothing
-    // could be sent.
-    bool sendByte(quint8 value);
+    // Writes the byte to the transform and sends it, an action once and
+    // never again; false when nothing could be sent.
+    bool sendByte(quint8 value, bool isAction = false);
     QString preparedText(const QString &text, bool isOnText) const;
     void setPicture(const char *property, const QString &text);
     void connectIndicator(CPanelHost *pHost);

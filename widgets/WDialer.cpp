@@ -319,7 +319,8 @@ bool WDialer::sendCommand(DialerCommand code, const QString &text)
         return false;
     pTransform->setWriteIndexes(int(code), -1);
     pTransform->setText(text);
-    return pProtocol->sendValue(pTransform);
+    // A key or a call action done twice is done twice on the line.
+    return pProtocol->sendAction(pTransform);
 }
 
 void WDialer::onDigit(const QString &digit)

@@ -193,7 +193,7 @@ void WSlider::onSendDelayTimerTimeout()
         pTransform->setFloatValue(double(m_pendingValue));
         pTransform->setDisplayValue(displayValueOf(double(m_pendingPosition)));
         if (m_isSendNeeded) {
-            m_isValueAtDevice = pProtocol->sendValue(pTransform);
+            m_isValueAtDevice = pProtocol->sendLatestValue(pTransform);
             passLinkValue(this);
         }
     }

@@ -6,7 +6,8 @@
 #include <QList>
 
 // A TCP client that opens no connection and records every message handed
-// to send() with its send type, expected reply and time-out. The test says
+// to send() or queueMessage() with its send type, expected reply and
+// time-out, and how it is to be queued. The test says
 // whether it counts as connected; its subscription state is the client's
 // own, so the subscription manager takes it for a real client.
 class RecordingTcpClient : public ITcpClient
@@ -18,6 +19,8 @@ public:
         int type = -1;
         QByteArray expectedReply;
         int timeoutMs = -1;
+        QByteArray key;
+        bool once = false;
     };
 
     using ITcpClient::ITcpClient;
@@ -27,8 +30,14 @@ public:
              int timeoutMs) override
     {
         sent.append({QByteArray(data, length), messageType,
-                     QByteArray(expectedReply ? expectedReply : ""), timeoutMs});
+                     QByteArray(expectedReply ? expectedReply : ""), timeoutMs, QByteArray(), false});
         return messageType == SendDirect ? length : 0;
+    }
+    int queueMessage(const Message &message) override
+    {
+        sent.append({message.data, message.type, message.expectedReply, message.timeoutMs, message.key,
+                     message.once});
+        return 0;
     }
     void startHostStatusTimer() override { ++hostStatusStarts; }
 

@@ -87,6 +87,10 @@ private slots:
     void tickStandsStillOnceAllIsDone();
     void messageQueuedToAnIdleDispatcherIsSent();
     void subscribedReportBesideAMessageIsRead();
+    void actionIsWrittenOnce_data();
+    void actionIsWrittenOnce();
+    void lateAnswerEndsTheResends();
+    void newerValueReplacesTheUnsentOne();
 };
 
 void TestITcpClientThread::acknowledgedAfterOneWrite()
@@ -156,12 +160,15 @@ void TestITcpClientThread::textReplyLinesReachOwner()
     QCOMPARE(rig.failures.size(), 0);
     QCOMPARE(rig.device.commandCount(GetGain), 1);
 
-    // A reply that does not begin with the expected text is a failure.
+    // A reply that does not begin with the expected text is no answer to
+    // the message, which times out and is written again; the reply still
+    // reaches the owner, which routes it by its content.
     rig.device.setResponse("GA", Response::answer("GA \"Other\">2=1\r"));
     rig.send(GetGain, IInterface::SendWaitReply, GetGainReply);
     QVERIFY(rig.sync());
     QCOMPARE(rig.failures.size(), 3);
-    QCOMPARE(rig.protocol.lines.size(), 2);
+    QCOMPARE(rig.protocol.timeouts, QStringList(3, QString::fromLatin1(GetGainReply)));
+    QCOMPARE(rig.protocol.lines.mid(2), QList<QByteArray>(3, "GA \"Other\">2=1"));
 }
 
 void TestITcpClientThread::splitReplyIsJoined()
@@ -190,7 +197,8 @@ void TestITcpClientThread::noReplyIsWrittenOnce()
 }
 
 // Not subscribed, a line that arrived while nothing was awaited is not
-// taken for the answer to the next message.
+// taken for the answer to the next message; it reaches the owner as it
+// came.
 void TestITcpClientThread::earlierRepliesDoNotAnswerANewMessage()
 {
     Rig rig;
@@ -200,7 +208,8 @@ void TestITcpClientThread::earlierRepliesDoNotAnswerANewMessage()
     rig.device.push("GA \"Other\">1=0\r");
     QVERIFY(arrived.wait(Patience));
     rig.send(GetGain, IInterface::SendWaitReply, GetGainReply);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.protocol.lines, QList<QByteArray>{"GA \"Gain1\">2=-6.0"},
+    QTRY_COMPARE_WITH_TIMEOUT(rig.protocol.lines,
+                              (QList<QByteArray>{"GA \"Other\">1=0", "GA \"Gain1\">2=-6.0"}),
                               Patience);
     QVERIFY(rig.sync());
     QCOMPARE(rig.device.commandCount(GetGain), 1);
@@ -260,7 +269,7 @@ void TestITcpClientThread::failedWriteCountsAsAttempt()
     dispatcher.onStartMessageProcessing();
 
     // Queued as a client does: counted, then announced.
-    queue.append({IInterface::SendWaitAck, SetGain + '\r', QByteArray(), 200});
+    queue.append({IInterface::SendWaitAck, SetGain + '\r', QByteArray(), 200, QByteArray(), false});
     queueSemaphore.release();
     dispatcher.onMessageQueued();
     QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 3, Patience);
@@ -268,7 +277,7 @@ void TestITcpClientThread::failedWriteCountsAsAttempt()
     QCOMPARE(dispatcher.state(), int(ITcpClientThread::Idle));
 
     // The next message is dealt with normally.
-    queue.append({IInterface::SendNoReply, "MARK\r", QByteArray(), 200});
+    queue.append({IInterface::SendNoReply, "MARK\r", QByteArray(), 200, QByteArray(), false});
     queueSemaphore.release();
     dispatcher.onMessageQueued();
     QTRY_COMPARE_WITH_TIMEOUT(dispatcher.state(), int(ITcpClientThread::Idle), Patience);
@@ -426,13 +435,93 @@ void TestITcpClientThread::subscribedReportBesideAMessageIsRead()
 
     replies.append("GA \"Gain1\">2=-3.0");
     replySemaphore.release();
-    queue.append({IInterface::SendNoReply, SetGain + '\r', QByteArray(), 200});
+    queue.append({IInterface::SendNoReply, SetGain + '\r', QByteArray(), 200, QByteArray(), false});
     queueSemaphore.release();
     dispatcher.onMessageQueued();
     QTRY_COMPARE_WITH_TIMEOUT(written, QList<QByteArray>{SetGain + '\r'}, Patience);
     QTRY_COMPARE_WITH_TIMEOUT(owner.lines, QList<QByteArray>{"GA \"Gain1\">2=-3.0"}, Patience);
     QTRY_VERIFY_WITH_TIMEOUT(!dispatcher.dispatchTimer()->isActive(), Patience);
     dispatcher.onQuitMessageProcessing();
+}
+
+void TestITcpClientThread::actionIsWrittenOnce_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::newRow("refused") << Response::refuse();
+    QTest::newRow("unanswered") << Response::silent();
+    QTest::newRow("answered late") << Response::answerLate("\x06", 700);
+}
+
+// A message that is not safe to repeat is written once, whatever comes of
+// it; the next one follows.
+void TestITcpClientThread::actionIsWrittenOnce()
+{
+    QFETCH(Response, response);
+    Rig rig;
+    const QByteArray key = "MA \"Tel\">1=5";
+    rig.device.setResponse("MA", response);
+    QVERIFY(rig.open());
+    IInterface::Message message;
+    message.type = IInterface::SendWaitAck;
+    message.data = key + '\r';
+    message.timeoutMs = 200;
+    message.once = true;
+    rig.client.queueMessage(message);
+    QVERIFY(rig.sync());
+    QCOMPARE(rig.device.commandCount(key), 1);
+    QCOMPARE(rig.failures.size(), 1);
+}
+
+// The answer to a message's first write comes after its time-out, while
+// the second write waits: it is that message's answer, delivered, and the
+// message is not written a third time.
+void TestITcpClientThread::lateAnswerEndsTheResends()
+{
+    Rig rig;
+    rig.device.setResponse("GA", Response::answerLate("GA \"Gain1\">2=-6.0\r", 300));
+    QVERIFY(rig.open());
+    rig.send(GetGain, IInterface::SendWaitReply, GetGainReply);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.protocol.lines.isEmpty(), Patience);
+    QVERIFY(rig.sync());
+    QCOMPARE(rig.device.commandCount(GetGain), 2);
+    QCOMPARE(rig.failures.size(), 1);
+    QCOMPARE(rig.protocol.lines.first(), QByteArray("GA \"Gain1\">2=-6.0"));
+    // Measured late from now on: a time-out is not followed by a resend
+    // while the answer may still come.
+    QVERIFY(rig.client.dispatcher()->isDeviceLate());
+    rig.send(GetGain, IInterface::SendWaitReply, GetGainReply);
+    QVERIFY(rig.sync());
+    QCOMPARE(rig.device.commandCount(GetGain), 3);
+}
+
+// While a set waits to be written, a newer set of the same key takes its
+// place; sets of other keys and messages without a key keep theirs.
+void TestITcpClientThread::newerValueReplacesTheUnsentOne()
+{
+    Rig rig;
+    rig.device.setResponse("GA", Response::answerLate("GA \"Gain1\">2=-6.0\r", 100));
+    QVERIFY(rig.open());
+    // Holds the queue for a while.
+    rig.send(GetGain, IInterface::SendWaitReply, GetGainReply);
+    const auto set = [&rig](const QByteArray &text, const QByteArray &key) {
+        IInterface::Message message;
+        message.type = IInterface::SendWaitAck;
+        message.data = text + '\r';
+        message.timeoutMs = 200;
+        message.key = key;
+        rig.client.queueMessage(message);
+    };
+    set("SA \"Gain1\">2=-1.0", "SA \"Gain1\">2=");
+    set("SA \"Gain2\">2=-1.0", "SA \"Gain2\">2=");
+    set("SA \"Gain1\">2=-2.0", "SA \"Gain1\">2=");
+    set("SA \"Gain1\">2=-3.0", "SA \"Gain1\">2=");
+    set("SA \"Gain3\">2=-1.0", QByteArray());
+    set("SA \"Gain3\">2=-1.0", QByteArray());
+    QVERIFY(rig.sync());
+    const QList<QByteArray> texts = rig.device.commandTexts();
+    QCOMPARE(texts.mid(texts.indexOf(GetGain) + 1, 4),
+             (QList<QByteArray>{"SA \"Gain1\">2=-3.0", "SA \"Gain2\">2=-1.0", "SA \"Gain3\">2=-1.0",
+                                "SA \"Gain3\">2=-1.0"}));
 }
 
 VR_TEST_MAIN(TestITcpClientThread)

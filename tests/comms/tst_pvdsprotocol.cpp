@@ -270,6 +270,26 @@ private slots:
         gain.transform.setText(QStringLiteral("-6.0"));
         QVERIFY(protocol.sendValue(&gain.transform));
         QVERIFY(same(client.sent.last(), "SA \"Gain1\">2=-6.0\r", IInterface::SendWaitAck, ""));
+        // A plain set keeps its place in the queue and may be repeated; a
+        // value that follows the hand gives way to a newer one of its
+        // parameter; an action goes out once. The bytes are the same.
+        QVERIFY(client.sent.last().key.isEmpty() && !client.sent.last().once);
+        QVERIFY(protocol.sendLatestValue(&gain.transform));
+        QVERIFY(same(client.sent.last(), "SA \"Gain1\">2=-6.0\r", IInterface::SendWaitAck, ""));
+        QCOMPARE(client.sent.last().key, QByteArray("SA \"Gain1\">2="));
+        QVERIFY(!client.sent.last().once);
+        QVERIFY(protocol.sendAction(&gain.transform));
+        QVERIFY(same(client.sent.last(), "SA \"Gain1\">2=-6.0\r", IInterface::SendWaitAck, ""));
+        QVERIFY(client.sent.last().key.isEmpty() && client.sent.last().once);
+        // The telephone's commands are actions however they are sent.
+        Binding telephone(CAttributes::StructMultiAssign, QStringLiteral("Tel"));
+        telephone.transform.setWriteIndexes(1, -1);
+        telephone.transform.setText(QStringLiteral("5"));
+        QVERIFY(protocol.sendValue(&telephone.transform));
+        QVERIFY(same(client.sent.last(), "MA \"Tel\">1=5\r", IInterface::SendWaitAck, ""));
+        QVERIFY(client.sent.last().once);
+        // The same get unsent twice asks nothing more.
+        QCOMPARE(client.sent.at(1).key, client.sent.at(1).data);
 
         protocol.onDataReceived("SUB,yes", QString());
         QVERIFY(protocol.isSubscribed());

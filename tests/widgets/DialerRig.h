@@ -51,6 +51,12 @@ public:
         sets += commands;
         return true;
     }
+    // Every dialer command is an action, sent once.
+    bool sendAction(TTransform *pTransform) override
+    {
+        ++actions;
+        return sendValue(pTransform);
+    }
     bool requestValue(TTransform *pTransform) override
     {
         Command command;
@@ -68,6 +74,7 @@ public:
     StubInterface stub;
     QStringList sets;
     QStringList gets;
+    int actions = 0;
 };
 
 // Dialer controls made by the real widget factory from the shipped QML, in

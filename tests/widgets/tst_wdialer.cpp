@@ -547,6 +547,8 @@ void TestWDialer::itemSignalsSendCommands()
         invoked = QMetaObject::invokeMethod(pItem, signal.constData(), Q_ARG(QString, argument));
     QVERIFY(invoked);
     QTEST(rig.protocol.sets, "sent");
+    // Each goes out as an action: written once, never again.
+    QCOMPARE(rig.protocol.actions, int(rig.protocol.sets.size()));
     QTEST(pDialer->displayText(), "display");
 }
 

@@ -141,6 +141,8 @@ private slots:
     void conferenceStaysOnAFlash();
     void callKeyByState_data();
     void callKeyByState();
+    void lateBlockGetsEachKeyOnce_data();
+    void lateBlockGetsEachKeyOnce();
 };
 
 void TestWDialerDevice::outgoingCall_data()
@@ -503,6 +505,63 @@ void TestWDialerDevice::callKeyByState()
     rig.click(pDialer, QStringLiteral("call"));
     QTRY_COMPARE_WITH_TIMEOUT(actionsOf(line.device).size(), 1, Patience);
     QCOMPARE(actionsOf(line.device).first(), sent);
+}
+
+void TestWDialerDevice::lateBlockGetsEachKeyOnce_data()
+{
+    QTest::addColumn<bool>("subscribe");
+    QTest::addColumn<int>("delayMs");
+    for (const bool subscribe : {false, true}) {
+        for (const int delayMs : {600, 1000}) {
+            const QByteArray name = (subscribe ? "subscribe mode, " : "poll mode, ")
+                + QByteArray::number(delayMs) + " ms late";
+            QTest::newRow(name.constData()) << subscribe << delayMs;
+        }
+    }
+}
+
+// A telephone block that answers late, but in order and every time: a key
+// pressed during a call is one digit on the line, and a call is dialled
+// once, though their answers come after the time-out.
+void TestWDialerDevice::lateBlockGetsEachKeyOnce()
+{
+    QFETCH(bool, subscribe);
+    QFETCH(int, delayMs);
+    TelephoneLine line(subscribe);
+    line.device.setReplyDelay(delayMs);
+    WDialer *pDialer = line.start();
+    QVERIFY(pDialer);
+    DialerRig &rig = *line.rig;
+    // Writes a get no control asks for past everything queued and waits
+    // until it arrived: what was queued or written again before it has
+    // arrived by then.
+    const auto barrier = [&line]() {
+        static const QByteArray key = "GA\"Barrier\">1";
+        line.device.setValue(key, "0");
+        const int before = line.device.commandCount(key);
+        const QByteArray bytes = key + '\r';
+        line.client.send(bytes.constData(), int(bytes.size()), IInterface::SendNoReply, "", 200);
+        return QTest::qWaitFor([&]() { return line.device.commandCount(key) > before; }, Patience);
+    };
+
+    line.telephone.setState("ACTIVE");
+    QTRY_COMPARE_WITH_TIMEOUT(pDialer->dialerState(), WDialer::State_Active, Patience);
+    rig.click(pDialer, "5");
+    QTRY_COMPARE_WITH_TIMEOUT(actionsOf(line.device), QList<QByteArray>{"MA \"Tel\">1=5"}, Patience);
+    QVERIFY(barrier());
+    QCOMPARE(actionsOf(line.device), QList<QByteArray>{"MA \"Tel\">1=5"});
+    QCOMPARE(line.telephone.actions().size(), 1);
+
+    line.telephone.setState("HANGUP");
+    QTRY_COMPARE_WITH_TIMEOUT(pDialer->dialerState(), WDialer::State_HangUp, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(pDialer->statusText(), QString(), Patience);
+    for (const char *key : {"5", "1"})
+        rig.click(pDialer, QLatin1String(key));
+    rig.click(pDialer, "call");
+    const QList<QByteArray> both = {"MA \"Tel\">1=5", "MA \"Tel\">2=\"51\""};
+    QTRY_COMPARE_WITH_TIMEOUT(actionsOf(line.device), both, Patience);
+    QVERIFY(barrier());
+    QCOMPARE(actionsOf(line.device), both);
 }
 
 VR_TEST_MAIN(TestWDialerDevice)
