@@ -234,11 +234,32 @@ ITcpClientThread::Verdict ITcpClientThread::takeAnswer(const QByteArray &reply)
     const QByteArray text = reply.mid(start);
     if (text.isEmpty())
         return verdict;
-    const Verdict textVerdict = answerText(text);
-    if (verdict == Verdict::None)
-        verdict = textVerdict;
+    // Lines that came together may answer several writes, one each.
+    const QList<QByteArray> lines = text.split('\r');
+    for (const QByteArray &line : lines) {
+        const Verdict lineVerdict = line.isEmpty() ? Verdict::None : answerText(line);
+        if (verdict == Verdict::None)
+            verdict = lineVerdict;
+    }
     deliverLines(text);
     return verdict;
+}
+
+bool ITcpClientThread::answers(const QByteArray &line, const QByteArray &expected)
+{
+    if (expected.isEmpty() || !line.startsWith(expected))
+        return false;
+    if (line.size() == expected.size())
+        return true;
+    const char last = expected.back();
+    if (last == '=' || last == ',' || last == ' ')
+        return true;
+    // The expected text is a whole word of the line: "SUB" is answered by
+    // "SUB,yes", not by the confirmation "SUB \"GA...\",yes" of another.
+    const char next = line.at(expected.size());
+    if (next == ' ')
+        return line.size() == expected.size() + 1 || line.at(expected.size() + 1) != '"';
+    return next == ',' || next == '=' || next == ';';
 }
 
 bool ITcpClientThread::isCurrent(const Unanswered &entry) const
@@ -307,7 +328,7 @@ ITcpClientThread::Verdict ITcpClientThread::answerText(const QByteArray &text)
     // every write before it.
     for (qsizetype i = 0; i < m_unanswered.size(); ++i) {
         const Unanswered &entry = m_unanswered.at(i);
-        if (entry.expectedReply.isEmpty() || !text.startsWith(entry.expectedReply))
+        if (!answers(text, entry.expectedReply))
             continue;
         measure(m_clock.elapsed() - entry.writtenMs);
         const bool current = isCurrent(entry);

@@ -100,7 +100,9 @@ private:
     bool takeReplies(bool *pAnswered);
     Verdict takeAnswer(const QByteArray &reply);
     Verdict answerByte(char byte);
-    Verdict answerText(const QByteArray &text);
+    Verdict answerText(const QByteArray &line);
+    // Whether a reply line answers a write that expects the text.
+    static bool answers(const QByteArray &line, const QByteArray &expected);
     void deliverLines(const QByteArray &text);
     void handleFailure(bool timedOut);
     void noteWritten(quint64 messageId);

@@ -61,6 +61,7 @@ public:
     int recordCount() const;
     QStringList keys() const;
     bool isPolledInstead(const QString &key) const { return m_polledInstead.contains(key); }
+    bool isAskedNoMore(const QString &key) const { return m_refusedKeys.contains(key); }
 
 public slots:
     void onConnectionActive();

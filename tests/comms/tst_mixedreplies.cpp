@@ -53,6 +53,7 @@ class TestMixedReplies : public QObject
 private slots:
     void refusedControlBesideAGoodOne_data();
     void refusedControlBesideAGoodOne();
+    void lateRefusalsMarkTheirOwnControls();
 };
 
 void TestMixedReplies::refusedControlBesideAGoodOne_data()
@@ -138,6 +139,60 @@ void TestMixedReplies::refusedControlBesideAGoodOne()
     QCOMPARE(device.connectionCount(), 1);
     QCOMPARE(state.size(), 0);
     QVERIFY(client.isConnected());
+    client.close();
+}
+
+// Subscribed, a device that answers everything 800 ms late refuses the
+// subscriptions of two values and answers their gets. Each refusal comes
+// long after its command and is paired with it, not with what was written
+// next: both values are polled instead, neither is taken for refused
+// outright, and both show the device's values and follow its changes.
+void TestMixedReplies::lateRefusalsMarkTheirOwnControls()
+{
+    const QByteArray program = "GA\"Program Gain\">1";
+    SimulatedVdsDevice device;
+    device.setValueStoreEnabled(true);
+    device.setReplyDelay(800);
+    device.setValue(program, "-20.0");
+    device.setValue(kRefused, "-30.0");
+    device.setResponse("SUB \"GA\"Program Gain\"", Response::refuse());
+    device.setResponse("SUB \"GA\"Mic Gain\"", Response::refuse());
+    ITcpClient client;
+    client.setAddress(QHostAddress::LocalHost);
+    client.setPort(device.port());
+    client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
+    PVDSProtocol protocol;
+    protocol.setInterface(&client);
+    client.setOwner(&protocol);
+    FakeProtocolHost host;
+    protocol.setHost(&host);
+    QVERIFY(client.open());
+
+    Control programGain(QStringLiteral("Program Gain"));
+    Control micGain(QStringLiteral("Mic Gain"));
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&]() {
+        protocol.requestValue(&programGain.transform);
+        protocol.requestValue(&micGain.transform);
+    });
+    poll.start(PollMs);
+
+    QTRY_VERIFY_WITH_TIMEOUT(protocol.isSubscribed(), Patience);
+    SMSubscriptionManager *pManager = protocol.subscriptionManager();
+    QTRY_VERIFY_WITH_TIMEOUT(pManager->isPolledInstead(QString::fromLatin1(program))
+                                 && pManager->isPolledInstead(QString::fromLatin1(kRefused)),
+                             Patience);
+    device.setValue(program, "-40.0");
+    device.setValue(kRefused, "-50.0");
+    QTRY_COMPARE_WITH_TIMEOUT(programGain.transform.replyText(), QStringLiteral("-40.0"), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(micGain.transform.replyText(), QStringLiteral("-50.0"), Patience);
+    poll.stop();
+    QVERIFY(!pManager->isAskedNoMore(QString::fromLatin1(program)));
+    QVERIFY(!pManager->isAskedNoMore(QString::fromLatin1(kRefused)));
+    // Each subscription was asked for once, and refused.
+    QCOMPARE(device.commandCount("SUB \"" + program + '"'), 1);
+    QCOMPARE(device.commandCount("SUB \"" + kRefused + '"'), 1);
+    QCOMPARE(device.connectionCount(), 1);
     client.close();
 }
 
