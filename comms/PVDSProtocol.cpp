@@ -515,7 +515,12 @@ bool PVDSProtocol::sendLevelRequest(TTransform *pTransform)
         return false;
     // Level lists are always polled: the device pushes no meter values.
     m_manager.addRequest(command.text, TBinding::StructLevelList, pTransform, QString());
-    queueRequest(command.text.toUtf8(), command.expected.toUtf8());
+    // Each meter asks for itself, as ever: two meters of one card are two
+    // requests.
+    const QByteArray bytes = command.text.toUtf8();
+    const QByteArray expected = command.expected.toUtf8();
+    transport()->send(bytes.constData(), int(bytes.size()), IInterface::SendWaitReply,
+                      expected.constData(), ReplyTimeoutMs);
     return true;
 }
 
