@@ -118,6 +118,13 @@ void TestCCanvas::pixelSize_data()
     QTest::newRow("aspect below one is a screen too") << "10.1" << "0.5625" << "1" << 845 << 475;
     // Each within range, but together a strip too narrow to show anything.
     QTest::newRow("narrow strip") << "1.0" << "10" << "2" << 502 << 282;
+    // Either side under 100 pixels is too narrow, however long the other.
+    QTest::newRow("one side under 100 px") << "2.0" << "10" << "2" << 502 << 282;
+    QTest::newRow("one side under 100 px, portrait") << "2.0" << "10" << "1" << 282 << 502;
+    QTest::newRow("a side just under 100 px") << "3.29403901" << "3" << "2" << 502 << 282;
+    // A side of 100 pixels is wide enough.
+    QTest::newRow("a side of 100 px") << "3.29403925" << "3" << "2" << 300 << 100;
+    QTest::newRow("a side of 100 px, portrait") << "3.29403925" << "3" << "1" << 100 << 300;
 }
 
 void TestCCanvas::pixelSize()
