@@ -27,7 +27,11 @@
 
 namespace {
 
+// For what the devices do: a connection, a loss, an answer.
 constexpr int Patience = 10000;
+// For what a widget does in the turn in which its device's connection is
+// reported made or lost.
+constexpr int TurnPatience = 1000;
 
 // How the operator works a widget, and what of it shows the result.
 enum class Family {
@@ -373,13 +377,13 @@ void TestOfflineInput::inputWhileTheDeviceIsAway()
     if (!key.isEmpty())
         QTRY_VERIFY_WITH_TIMEOUT(demo.device.commandCount(key) > 0, Patience);
     // The widget follows the device and takes input.
-    QTRY_VERIFY_WITH_TIMEOUT(pItem->isEnabled(), Patience);
+    QTRY_VERIFY2_WITH_TIMEOUT(pItem->isEnabled(), "not enabled with the device on line", TurnPatience);
     QCOMPARE(pItem->opacity(), 1.0);
 
     demo.lose();
     QTRY_VERIFY_WITH_TIMEOUT(!demo.protocol()->isOnline(), Patience);
     // Unavailable, and dimmed as a disabled control is.
-    QTRY_VERIFY_WITH_TIMEOUT(!pItem->isEnabled(), Patience);
+    QTRY_VERIFY2_WITH_TIMEOUT(!pItem->isEnabled(), "still enabled with the device away", TurnPatience);
     QVERIFY2(pItem->opacity() < 0.5, qPrintable(QString::number(pItem->opacity())));
 
     // The input changes nothing on screen.
@@ -400,7 +404,7 @@ void TestOfflineInput::inputWhileTheDeviceIsAway()
     changeAtDevice(family, demo, key, awayValue);
     QVERIFY(demo.comeBack());
     QTRY_VERIFY_WITH_TIMEOUT(demo.protocol()->isOnline(), Patience);
-    QTRY_VERIFY_WITH_TIMEOUT(pItem->isEnabled(), Patience);
+    QTRY_VERIFY2_WITH_TIMEOUT(pItem->isEnabled(), "not enabled with the device back", TurnPatience);
     QCOMPARE(pItem->opacity(), 1.0);
     if (!shownBack.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(shown(family, pWidget).section(QLatin1Char('/'), family == Family::Dialer ? 1 : 0),
@@ -432,7 +436,8 @@ void TestOfflineInput::listOpenWhenTheDeviceGoes()
     auto *pList = qobject_cast<WDropList *>(demo.widget(QStringLiteral("Music Source")));
     QVERIFY(pList);
     QTRY_COMPARE_WITH_TIMEOUT(shown(Family::DropList, pList), QStringLiteral("Radio"), Patience);
-    QTRY_VERIFY_WITH_TIMEOUT(pList->item()->isEnabled(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(demo.protocol()->isOnline(), Patience);
+    QTRY_VERIFY2_WITH_TIMEOUT(pList->item()->isEnabled(), "not enabled with the device on line", TurnPatience);
     demo.click(childNamed(pList, QStringLiteral("opener")));
     QVERIFY(pList->popup());
     QPointer<QQuickItem> pPopup = qobject_cast<QQuickItem *>(pList->popup());
@@ -440,7 +445,8 @@ void TestOfflineInput::listOpenWhenTheDeviceGoes()
     QTRY_VERIFY_WITH_TIMEOUT((pEntry = findQuickItem(pPopup, QStringLiteral("entry4"))), Patience);
 
     demo.lose();
-    QTRY_VERIFY_WITH_TIMEOUT(!pList->item()->isEnabled(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!demo.protocol()->isOnline(), Patience);
+    QTRY_VERIFY2_WITH_TIMEOUT(!pList->item()->isEnabled(), "still enabled with the device away", TurnPatience);
     const int sets = demo.device.commandCount("SA \"Music Source\"");
     demo.click(pEntry);
     QVERIFY(!pList->popup());
@@ -451,7 +457,8 @@ void TestOfflineInput::listOpenWhenTheDeviceGoes()
     // Back: read again, and the device never heard of the choice.
     const int reads = demo.device.commandCount("GA\"Music Source\">1");
     QVERIFY(demo.comeBack());
-    QTRY_VERIFY_WITH_TIMEOUT(pList->item()->isEnabled(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(demo.protocol()->isOnline(), Patience);
+    QTRY_VERIFY2_WITH_TIMEOUT(pList->item()->isEnabled(), "not enabled with the device back", TurnPatience);
     QTRY_VERIFY_WITH_TIMEOUT(demo.device.commandCount("GA\"Music Source\">1") > reads, Patience);
     QCOMPARE(shown(Family::DropList, pList), QStringLiteral("Radio"));
     QCOMPARE(demo.device.commandCount("SA \"Music Source\""), sets);
