@@ -222,10 +222,12 @@ void WSlider::setState()
     pTransform->setDisplayValue(displayValueOf(v));
 
     setOutputEnabled(false);
-    // A subscribed device reports its values by itself: a value still
-    // pending from the drag is not sent over the one it reports. The next
-    // move of the knob sends again.
-    if (const PProtocol *pProtocol = protocol(); pProtocol && pProtocol->isSubscribed())
+    // A subscribed device reports its values by itself: while the button is
+    // down on the knob, a value still pending from the drag is not sent over
+    // the one it reports, and the next move sends again. Once the knob is let
+    // go, its value goes out whatever the device reports meanwhile: the echo
+    // of an earlier step of the drag may come within the send delay.
+    if (const PProtocol *pProtocol = protocol(); pProtocol && pProtocol->isSubscribed() && isKnobHeld())
         m_isSendNeeded = false;
     setItemProperty("value", positionOf(v));
     // Another value at the device than the one sent last (also one beyond

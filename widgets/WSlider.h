@@ -85,6 +85,8 @@ protected:
     // True while this side writes into the item: the item's handlers then
     // report no operator input.
     bool isWritingItem() const { return !isOutputEnabled() || isUpdating(); }
+    // Whether the button is down on the knob: the item's drag mode.
+    bool isKnobHeld() const { return itemProperty("dragMode").toBool(); }
 
     float m_step = 1.0f;
     float m_value = 1.0e-38f;

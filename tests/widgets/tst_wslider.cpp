@@ -85,6 +85,7 @@ private slots:
     void deviceValueIsNeverSentBack();
     void replyBetweenMoveAndSendKeepsTheOperatorsValue_data();
     void replyBetweenMoveAndSendKeepsTheOperatorsValue();
+    void replyAfterTheReleaseKeepsTheLetGoValue();
     void lastSentValueIsSentAgainAfterTheDeviceChanged();
     void oneValueRange_data();
     void oneValueRange();
@@ -483,6 +484,31 @@ void TestWSlider::replyBetweenMoveAndSendKeepsTheOperatorsValue()
     QTRY_COMPARE(rig.protocol.sentTexts(), operators);
     settle();
     QCOMPARE(rig.protocol.sentTexts(), operators);
+}
+
+// Subscribed, the device reports a value after the knob was let go and
+// before its value was sent (the echo of an earlier step of the drag, from
+// a busy device): the let-go value still goes out, once.
+void TestWSlider::replyAfterTheReleaseKeepsTheLetGoValue()
+{
+    FaderRig rig;
+    rig.protocol.subscribed = true;
+    CControl *pControl = rig.addFader("Level", rig.addBlock(kMusicGain), kGainRange);
+    WSlider *pSlider = FaderRig::bind(pControl);
+    QVERIFY(pSlider);
+    QVERIFY(rig.showWindow());
+    QTRY_VERIFY(FaderRig::isKnobAtRest(pSlider));
+
+    rig.release(rig.dragBy(pSlider, 20, -1.0));
+    const int dragged = FaderRig::itemValue(pSlider);
+    QVERIFY(pSlider->hasPendingValue());
+    // Before the event loop turns, the device reports an earlier value.
+    pControl->transform()->setReplyText(QStringLiteral("-9.0"));
+    QCOMPARE(FaderRig::itemValue(pSlider), -18);
+    const QStringList letGo = {FaderRig::strVText(dragged, 0.5f)};
+    QTRY_COMPARE(rig.protocol.sentTexts(), letGo);
+    settle();
+    QCOMPARE(rig.protocol.sentTexts(), letGo);
 }
 
 void TestWSlider::lastSentValueIsSentAgainAfterTheDeviceChanged()

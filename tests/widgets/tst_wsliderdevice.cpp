@@ -42,16 +42,18 @@ CControl *addGainFader(FaderRig &rig, PVDSProtocol &protocol)
     return rig.addFader("Music Level", pNode, kGainRange);
 }
 
-// Shows the bound fader. Subscribed, the device reports its value once the
-// subscription is in, as binding asked for it. The knob then rests at value.
+// Shows the bound fader at the device's value: polled, the device answers
+// the get that binding made; subscribed, it answers the subscription that
+// binding made with the value, and reports nothing more until the value
+// changes. The fader starts at 0: once it shows value (never 0 here), no
+// answer is on its way any more to arrive during what the test does next.
+// The knob then rests at value.
 void showFaderAt(FaderRig &rig, WSlider *pSlider, SimulatedVdsDevice &device, bool subscribed, int value)
 {
     QVERIFY(pSlider);
     QVERIFY(rig.showWindow());
-    if (subscribed) {
+    if (subscribed)
         QTRY_COMPARE_WITH_TIMEOUT(device.subscriptions(), QList<QByteArray>{kKey}, Patience);
-        device.push(device.replyLine(kKey));
-    }
     QTRY_COMPARE_WITH_TIMEOUT(FaderRig::itemValue(pSlider), value, Patience);
     QTRY_VERIFY(FaderRig::isKnobAtRest(pSlider));
 }
