@@ -145,6 +145,16 @@ bool awayForAWhile(ITcpClient *pClient)
     return away;
 }
 
+// The knob dragged to the position and let go there, as the item reports
+// it: each change of its value in drag mode, then the release.
+void dragAndRelease(WSlider *pFader, int position)
+{
+    pFader->setItemProperty("dragMode", true);
+    pFader->setItemProperty("value", position);
+    pFader->setIsSendNeeded(true);
+    pFader->setItemProperty("dragMode", false);
+}
+
 } // namespace
 
 // The demo project against the simulated processor on 127.0.0.1: a
@@ -360,7 +370,9 @@ void TestProcessorLoss::droppedProcessorStopsItsControls()
     QTRY_COMPARE_WITH_TIMEOUT(pDialer->statusText(), WDialer::noConnectionText(), Patience);
     const int setsWhileAway = demo.device.commandCount(kMusicSets);
 
-    // Back: told online, and the controls work again.
+    // Back, with a value changed at the device meanwhile: told online, and
+    // the controls work again.
+    demo.device.setValue(kMusic, "-8.0");
     QVERIFY(demo.device.listen(port));
     QTRY_VERIFY_WITH_TIMEOUT(demo.client()->isConnected(), Patience);
     QCOMPARE(online.last().first().toBool(), true);
@@ -369,11 +381,13 @@ void TestProcessorLoss::droppedProcessorStopsItsControls()
         back += report.first().toBool() ? 1 : 0;
     QCOMPARE(back, 1);
     QVERIFY(!demo.isRed());
-    QTRY_VERIFY_WITH_TIMEOUT(demo.device.subscriptions().contains(kMusic), Patience);
+    // The fader subscribes anew and the device answers with its value. Shown
+    // before the knob moves, the answer cannot come within the move's send
+    // delay.
+    QTRY_COMPARE_WITH_TIMEOUT(faders.first()->itemProperty("value").toInt(), -16, Patience);
+    QVERIFY(demo.device.subscriptions().contains(kMusic));
     QCOMPARE(demo.device.commandCount(kMusicSets), setsWhileAway);
-    // As the item does at every move of the knob.
-    faders.first()->setIsSendNeeded(true);
-    faders.first()->outputValue(-24);
+    dragAndRelease(faders.first(), -24);
     QTRY_VERIFY_WITH_TIMEOUT(demo.device.commandTexts().contains(kMusicSets + ">1=-12.0"), Patience);
     buttons.first()->outputPressed();
     buttons.first()->outputReleased();
