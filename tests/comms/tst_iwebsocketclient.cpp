@@ -48,6 +48,8 @@ private slots:
     void floodKeepsTheQueueBoundedAndShowsTheNewest();
     void aTurnReadsABoundedShareOfABackedUpFeed();
     void closedSocketAndReconnect();
+    void reconnectAfterFramesWereDropped_data();
+    void reconnectAfterFramesWereDropped();
     void reopenWhileConnecting();
     void refusedAndInvalidAddresses();
     void oversizedFrameClosesTheFeed();
@@ -372,6 +374,60 @@ void TestIWebSocketClient::closedSocketAndReconnect()
     QTRY_COMPARE_WITH_TIMEOUT(m_pAmplifier->feedConnectionCount(), 3, Patience);
     QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), Patience);
     QTRY_COMPARE_WITH_TIMEOUT(m_pAmplifier->feedClientCount(), 1, Patience);
+}
+
+void TestIWebSocketClient::reconnectAfterFramesWereDropped_data()
+{
+    QTest::addColumn<int>("events");
+    QTest::newRow("more than a turn's frames") << IWebSocketClient::MaxFramesPerTurn * 2 + 5;
+    QTest::newRow("as many as may wait") << IWebSocketClient::MaxWaitingEvents;
+}
+
+// The amplifier closes the feed right after frames of more events than a
+// turn passes on: the disconnection drops those still waiting. Reconnected,
+// every frame of the new connection reaches the listeners, those of the
+// dropped events too.
+void TestIWebSocketClient::reconnectAfterFramesWereDropped()
+{
+    QFETCH(int, events);
+    auto frame = [](int n, int connection) {
+        return QStringLiteral("42[\"e%1\",{\"connection\":%2}]").arg(n).arg(connection);
+    };
+    IWebSocketClient client;
+    QStringList calls; // the event frames; the amplifier's handshake is none
+    client.setModelMessageHandler([&calls](const QString &m) {
+        if (m.startsWith(QLatin1String("42[")))
+            calls << m;
+    });
+    int passedOnBeforeDisconnection = -1;
+    connect(&client, &IWebSocketClient::websocketDisconnected, this,
+            [&]() { passedOnBeforeDisconnection = int(calls.size()); });
+    client.connectToHost(kHost);
+    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), Patience);
+
+    // One write: the frames and the close come in one read.
+    for (int n = 0; n < events; ++n)
+        m_pAmplifier->pushText(frame(n, 1));
+    m_pAmplifier->closeFeeds();
+    QTRY_VERIFY_WITH_TIMEOUT(passedOnBeforeDisconnection >= 0, Patience);
+    QVERIFY2(passedOnBeforeDisconnection < events,
+             qPrintable(QStringLiteral("all %1 frames passed on before the disconnection").arg(events)));
+    QCOMPARE(client.waitingCount(), 0);
+
+    calls.clear();
+    client.reconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), Patience);
+    QStringList sent;
+    for (int n = 0; n < events; ++n) {
+        sent << frame(n, 2);
+        m_pAmplifier->pushText(sent.last());
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(calls.size() >= events,
+                              qPrintable(QStringLiteral("%1 of %2 frames passed on").arg(calls.size()).arg(events)),
+                              Patience);
+    QCOMPARE(calls, sent);
+    QCOMPARE(client.waitingCount(), 0);
+    QCOMPARE(client.droppedCount(), qint64(0));
 }
 
 // Meters reopen the feed as they bind, while it may still be connecting:
