@@ -308,16 +308,18 @@ ITcpClientThread::Verdict ITcpClientThread::answerByte(char byte)
     const bool current = isCurrent(entry);
     if (byte != NakByte)
         return current ? Verdict::Passed : Verdict::None;
-    if (current && !m_subscribed) {
-        qDebug().noquote() << QTime::currentTime().toString(QStringLiteral("H:mm:ss.zzz"))
-                           << "RECEIVED NAK, not ACK";
-        return Verdict::Failed;
-    }
+    // The owner hears of it in both modes: a refused get tells that the
+    // device holds no value to show for it.
     if (m_pairingCertain && !overdue && m_pOwner) {
         qDebug() << "Refused:" << entry.data;
         m_pOwner->onMessageRefused(entry.data);
     } else {
         qDebug() << "A refusal that cannot be paired for certain, left alone";
+    }
+    if (current && !m_subscribed) {
+        qDebug().noquote() << QTime::currentTime().toString(QStringLiteral("H:mm:ss.zzz"))
+                           << "RECEIVED NAK, not ACK";
+        return Verdict::Failed;
     }
     return current ? Verdict::Passed : Verdict::None;
 }

@@ -440,6 +440,10 @@ void PVDSProtocol::onMessageRefused(const QByteArray &message)
 {
     // A refused subscription is polled instead.
     m_manager.onRequestRefused(QString::fromUtf8(message));
+    // A refused get: the controls of that parameter have no device value.
+    const QList<TTransform *> askers = m_manager.askersOf(QString::fromUtf8(message));
+    for (TTransform *pAsker : askers)
+        pAsker->markDeviceValueRefused();
     // The newest matching set: the same bytes sent twice ask the same.
     for (qsizetype i = m_unconfirmedSets.size() - 1; i >= 0; --i) {
         if (m_unconfirmedSets.at(i).first != message)

@@ -193,6 +193,24 @@ void SMSubscriptionManager::onRequestRefused(const QString &refused)
     qDebug().noquote() << "Get refused as well, asked no more:" << key;
 }
 
+QList<TTransform *> SMSubscriptionManager::askersOf(const QString &command) const
+{
+    QString get = command;
+    if (get.endsWith(QLatin1Char('\r')))
+        get.chop(1);
+    if (get.startsWith(RequestClass::Subscribe) || get.startsWith(RequestClass::Unsubscribe))
+        return {};
+    const QString key = registeredKey(get);
+    if (key.isEmpty())
+        return {};
+    QList<TTransform *> askers;
+    for (const RoutingInfo *pInfo : m_table.value(key)) {
+        if (pInfo->target() && !askers.contains(pInfo->target()))
+            askers.append(pInfo->target());
+    }
+    return askers;
+}
+
 QList<RoutingInfo *> SMSubscriptionManager::routeReply(const QString &input)
 {
     QString line = input;

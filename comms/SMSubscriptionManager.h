@@ -49,6 +49,9 @@ public:
     // polled instead; a polled key whose get is refused too is asked no
     // more until the table is emptied.
     void onRequestRefused(const QString &command);
+    // The transforms registered under a get command (with or without its
+    // carriage return); none for a set or a subscription.
+    QList<TTransform *> askersOf(const QString &command) const;
     // Empties the table; with sendUns it first unsubscribes every
     // subscription on the device.
     void unsubscribeAll(bool sendUns);

@@ -8,7 +8,21 @@ TTransform::TTransform(QObject *parent)
     : QObject(parent)
     , m_pRoot(this)
 {
-    connect(this, &TTransform::replyValueReady, this, [this] { ++m_replyCount; });
+    connect(this, &TTransform::replyValueReady, this, [this] {
+        ++m_replyCount;
+        if (!m_deviceValueRefused)
+            return;
+        m_deviceValueRefused = false;
+        emit deviceValueRefusedChanged();
+    });
+}
+
+void TTransform::markDeviceValueRefused()
+{
+    if (m_deviceValueRefused)
+        return;
+    m_deviceValueRefused = true;
+    emit deviceValueRefusedChanged();
 }
 
 TTransform::~TTransform() = default;

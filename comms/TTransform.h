@@ -119,12 +119,18 @@ public:
     // How many replies the transform has announced, so that one bound
     // late can tell whether a value came meanwhile.
     quint32 replyCount() const { return m_replyCount; }
+    // True once the device refused to tell its value, until it answers
+    // again: what a control bound here shows is not the device's.
+    bool isDeviceValueRefused() const { return m_deviceValueRefused; }
+    void markDeviceValueRefused();
 
 signals:
     void replyValueReady();
     // The device refused the value last sent for this transform; what it
     // holds instead is being read back.
     void valueRefused();
+    // Whether the device refuses to tell its value changed.
+    void deviceValueRefusedChanged();
 
 protected:
     static constexpr int MaxChainLength = 1024;
@@ -150,4 +156,5 @@ private:
     bool m_busy = false;
     bool m_attached = false;
     quint32 m_replyCount = 0;
+    bool m_deviceValueRefused = false;
 };

@@ -244,12 +244,19 @@ void WWidget::placeAt(const QPointF &point, int index, bool flag)
 
 void WWidget::setTransform(TTransform *pTransform)
 {
-    if (m_pTransform && m_pTransform != pTransform)
+    if (m_pTransform && m_pTransform != pTransform) {
         disconnect(m_pTransform, &TTransform::replyValueReady, this, &WWidget::setState);
+        disconnect(m_pTransform, &TTransform::deviceValueRefusedChanged, this,
+                   &WWidget::followDevice);
+    }
     m_pTransform = pTransform;
-    if (pTransform)
+    if (pTransform) {
         connect(pTransform, &TTransform::replyValueReady, this, &WWidget::setState,
                 Qt::UniqueConnection);
+        connect(pTransform, &TTransform::deviceValueRefusedChanged, this, &WWidget::followDevice,
+                Qt::UniqueConnection);
+    }
+    followDevice();
 }
 
 void WWidget::setState()
@@ -610,7 +617,9 @@ void WWidget::followDevice()
     if (!takesDeviceInput())
         return;
     watchTransport();
-    const bool blocked = isDeviceAway();
+    // A device that refuses to tell the value leaves the control as bare
+    // of a device value as a device that is away.
+    const bool blocked = isDeviceAway() || (m_pTransform && m_pTransform->isDeviceValueRefused());
     if (blocked == m_inputBlocked)
         return;
     m_inputBlocked = blocked;

@@ -124,7 +124,8 @@ public:
     // it is connected, and it is not. A widget without a protocol, or whose
     // transport has no connection to tell of, has no device to wait for.
     bool isDeviceAway() const;
-    // True while the widget takes no input because its device is away.
+    // True while the widget takes no input because its device is away or
+    // refuses to tell the value.
     bool isInputBlocked() const { return m_inputBlocked; }
     quint32 widgetId() const { return m_id; }
     quint32 linkId() const { return m_link; }
@@ -210,8 +211,10 @@ private:
     // device input is disabled, as a disabled Qt Quick control is (its mouse
     // areas take nothing), and dims unless it shows the absence itself;
     // once the device is back it is enabled again and shows what the device
-    // reports. Run when the protocol is set, on its online notices and on
-    // every change of its transport's connection.
+    // reports. A device that refuses to tell the value counts as away until
+    // it answers. Run when the protocol or transform is set, on its online
+    // notices, on every change of its transport's connection and of the
+    // transform's refusal.
     void followDevice();
     // Follows the connection of the protocol's current transport, which the
     // chassis makes only when connections are turned on.

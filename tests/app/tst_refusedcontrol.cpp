@@ -13,6 +13,7 @@
 #include "widgets/WSlider.h"
 
 #include <QElapsedTimer>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -44,6 +45,23 @@ int knobAt(const WSlider *pSlider)
     return pSlider->itemProperty("value").toInt();
 }
 
+// The knob dragged to the position and let go there, as the item reports
+// it: each change of its value in drag mode, then the release.
+void dragAndRelease(WSlider *pFader, int position)
+{
+    pFader->setItemProperty("dragMode", true);
+    pFader->setItemProperty("value", position);
+    pFader->setIsSendNeeded(true);
+    pFader->setItemProperty("dragMode", false);
+}
+
+// Shown as a control of a device that is away: dimmed, taking no input.
+bool showsNoDeviceValue(const WSlider *pSlider)
+{
+    const QQuickItem *pItem = pSlider->item();
+    return pSlider->isInputBlocked() && pItem && !pItem->isEnabled() && pItem->opacity() < 1.0;
+}
+
 } // namespace
 
 // The demo's level panel against a device that refuses everything of one
@@ -57,6 +75,8 @@ private slots:
     void initTestCase() { WWidgetFactory::registerWidgetTypes(); }
     void panelKeepsItsConnection_data();
     void panelKeepsItsConnection();
+    void refusedValueIsNotShown_data();
+    void refusedValueIsNotShown();
 };
 
 void TestRefusedControl::panelKeepsItsConnection_data()
@@ -146,6 +166,70 @@ void TestRefusedControl::panelKeepsItsConnection()
         QVERIFY2(shown.endsWith(QStringLiteral("/indicator_grn.png")), qPrintable(shown));
     QVERIFY(indicator().endsWith(QStringLiteral("/indicator_grn.png")));
     QVERIFY(device.commandCount("SA \"Mic Gain\"") >= 1);
+}
+
+void TestRefusedControl::refusedValueIsNotShown_data()
+{
+    QTest::addColumn<bool>("subscribe");
+    QTest::addColumn<bool>("getRefused");
+    QTest::newRow("poll mode, everything refused") << false << true;
+    QTest::newRow("subscribe mode, everything refused") << true << true;
+    QTest::newRow("poll mode, sets refused") << false << false;
+    QTest::newRow("subscribe mode, sets refused") << true << false;
+}
+
+// A fader whose value the device refuses to tell shows that it has none,
+// as when its device is away, until the device tells it; one whose sets
+// alone are refused springs back to the device's value after a drag.
+void TestRefusedControl::refusedValueIsNotShown()
+{
+    QFETCH(bool, subscribe);
+    QFETCH(bool, getRefused);
+    SimulatedVdsDevice device;
+    device.setValueStoreEnabled(true);
+    device.setSubscriptionAccepted(subscribe);
+    device.setValue(kMusic, "-10.0");
+    device.setValue("GA\"Mic Gain\">1", "-6.0");
+    device.setResponse("SA \"Music Gain\"", Response::refuse());
+    if (getRefused) {
+        device.setResponse(kMusic, Response::refuse());
+        device.setResponse("SUB \"" + kMusic, Response::refuse());
+    }
+    const QString path = writeDemoAtPorts(device.port());
+    QVERIFY(!path.isEmpty());
+
+    ModelFixture f;
+    f.model->loadProject(path);
+    f.model->setConnectionsEnabled(true);
+    f.model->rebuildInterfaceSet();
+    QVERIFY(f.model->followLink(QStringLiteral("..\\Demo\\Levels")));
+    WSlider *pMusic = faderOf(f.model->currentPanel(), QStringLiteral("Music Level"));
+    WSlider *pMic = faderOf(f.model->currentPanel(), QStringLiteral("Mic Level"));
+    QVERIFY(pMusic && pMic && pMusic->item());
+    // Answered, the other fader shows its device's value as it should.
+    QTRY_VERIFY_WITH_TIMEOUT(!pMic->isInputBlocked() && pMic->item()->isEnabled(), Patience);
+
+    if (getRefused) {
+        QTRY_VERIFY2_WITH_TIMEOUT(showsNoDeviceValue(pMusic), "the refused fader dimmed", Patience);
+        QVERIFY(!pMic->isInputBlocked());
+        // The device tells the value again once it is asked anew.
+        device.clearResponses();
+        device.dropClients();
+    } else {
+        if (subscribe) {
+            QTRY_VERIFY_WITH_TIMEOUT(device.subscriptions().contains(kMusic), Patience);
+            device.push(device.replyLine(kMusic));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(knobAt(pMusic), -20, Patience);
+        const int refusedSets = device.commandCount("SA \"Music Gain\"");
+        dragAndRelease(pMusic, 8);
+        QTRY_VERIFY_WITH_TIMEOUT(device.commandCount("SA \"Music Gain\"") > refusedSets, Patience);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(knobAt(pMusic), -20, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!pMusic->isInputBlocked(), Patience);
+    QVERIFY(pMusic->item()->isEnabled());
+    QCOMPARE(pMusic->item()->opacity(), 1.0);
+    QCOMPARE(device.value(kMusic), QByteArray("-10.0"));
 }
 
 VR_TEST_MAIN(TestRefusedControl)
