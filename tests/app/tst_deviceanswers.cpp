@@ -168,6 +168,21 @@ public:
         return QTest::qWaitFor([this]() { return shown() == QList<int>{-20, -40}; }, Patience);
     }
 
+    // A change of the music level at the device reaches its fader: polled,
+    // or reported to the subscribed connection.
+    bool followsMusicChange(bool subscribed)
+    {
+        if (subscribed && !QTest::qWaitFor([this]() { return client()->isSubscribed(); }, Patience))
+            return false;
+        device.setValue(kMusic, "-4.0");
+        if (subscribed) {
+            if (!QTest::qWaitFor([this]() { return device.subscriptions().contains(kMusic); }, Patience))
+                return false;
+            device.push(device.replyLine(kMusic));
+        }
+        return QTest::qWaitFor([this]() { return shown() == QList<int>{-8, -40}; }, Patience);
+    }
+
     SimulatedVdsDevice device;
     SimulatedVdsDevice proxy;
     ModelFixture f;
@@ -371,14 +386,7 @@ void TestDeviceAnswers::hungDeviceLeavesGreenAndComesBack()
     QVERIFY(demo.protocol()->isOnline());
     if (!controlsShown)
         QVERIFY(demo.showLevels());
-    if (subscribed)
-        QTRY_VERIFY_WITH_TIMEOUT(demo.client()->isSubscribed(), Patience);
-    demo.device.setValue(kMusic, "-4.0");
-    if (subscribed) {
-        QTRY_VERIFY_WITH_TIMEOUT(demo.device.subscriptions().contains(kMusic), Patience);
-        demo.device.push(demo.device.replyLine(kMusic));
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(demo.shown(), (QList<int>{-8, -40}), Patience);
+    QVERIFY2(demo.followsMusicChange(subscribed), "the music fader never showed the device's -4.0");
 }
 
 void TestDeviceAnswers::reconnectWithoutControlsShown_data()
@@ -422,14 +430,7 @@ void TestDeviceAnswers::reconnectWithoutControlsShown()
     }
 
     QVERIFY(demo.showLevels());
-    if (subscribed)
-        QTRY_VERIFY_WITH_TIMEOUT(demo.client()->isSubscribed(), Patience);
-    demo.device.setValue(kMusic, "-4.0");
-    if (subscribed) {
-        QTRY_VERIFY_WITH_TIMEOUT(demo.device.subscriptions().contains(kMusic), Patience);
-        demo.device.push(demo.device.replyLine(kMusic));
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(demo.shown(), (QList<int>{-8, -40}), Patience);
+    QVERIFY2(demo.followsMusicChange(subscribed), "the music fader never showed the device's -4.0");
     QCOMPARE(demo.device.connectionCount(), 2);
 }
 
