@@ -5,6 +5,8 @@
 #include <QNetworkDatagram>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QByteArray kDeviceWords[] = {"AUDIOLEVEL", "QINMODE", "GBKSTG",  "GINPUT",
@@ -211,6 +213,8 @@ void SimulatedVentraArray::respond(const QByteArray &bytes, const QHostAddress &
     answer += (pRule && kind == Fault::TrailingSemicolon) ? ";\r" : "\r";
     if (pRule && kind == Fault::Late)
         sendLater(answer, sender, senderPort, delayMs);
+    else if (pRule && kind == Fault::Held)
+        m_held.append({answer, sender, senderPort});
     else
         sendTo(answer, sender, senderPort);
 }
@@ -223,6 +227,13 @@ void SimulatedVentraArray::sendLater(const QByteArray &bytes, const QHostAddress
         --m_answersPending;
         sendTo(bytes, to, port);
     });
+}
+
+void SimulatedVentraArray::releaseHeld()
+{
+    const QList<HeldAnswer> held = std::exchange(m_held, {});
+    for (const HeldAnswer &answer : held)
+        sendTo(answer.bytes, answer.to, answer.port);
 }
 
 void SimulatedVentraArray::sendTo(const QByteArray &bytes, const QHostAddress &to, quint16 port)

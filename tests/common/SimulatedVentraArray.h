@@ -56,6 +56,7 @@ public:
             ReplaceLine,       // text instead of the matching request's line
             TrailingSemicolon, // the answer ends with ";"
             Reorder,           // the answer's lines in the order given
+            Held,              // the answer kept until releaseHeld()
         };
         Fault() = default;
         Fault(Kind k, int n = -1, int delay = 0, const QByteArray &line = QByteArray())
@@ -133,8 +134,10 @@ public:
     // Received datagrams that hold a request beginning with the prefix.
     int datagramCount(const QByteArray &prefix = QByteArray()) const;
     int answersSent() const { return m_answersSent; }
-    // Answers scheduled for later and not sent yet.
+    // Answers scheduled for later and not sent yet (held ones aside).
     int answersPending() const { return m_answersPending; }
+    // Sends the answers a Held fault kept back, oldest first.
+    void releaseHeld();
     qint64 elapsedMs() const { return m_clock.elapsed(); }
     QHostAddress lastSender() const { return m_lastSender; }
     quint16 lastSenderPort() const { return m_lastSenderPort; }
@@ -170,6 +173,13 @@ private:
     QList<Datagram> m_datagrams;
     int m_answersSent = 0;
     int m_answersPending = 0;
+    struct HeldAnswer
+    {
+        QByteArray bytes;
+        QHostAddress to;
+        quint16 port = 0;
+    };
+    QList<HeldAnswer> m_held;
     QHostAddress m_lastSender;
     quint16 m_lastSenderPort = 0;
     QElapsedTimer m_clock;

@@ -46,22 +46,27 @@ void TestIPingProbe::judgesByExitStatus_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<IHostProbe::HostState>("state");
-    QTest::newRow("answer") << QByteArray("exit 0") << IHostProbe::Reachable;
-    QTest::newRow("no answer") << QByteArray("exit 1") << IHostProbe::Unreachable;
-    QTest::newRow("other error") << QByteArray("exit 2") << IHostProbe::Unknown;
-    QTest::newRow("hangs and is killed") << QByteArray("exec sleep 30") << IHostProbe::Unknown;
+    // How long the command may run: a script that exits at once may still
+    // take more than a few hundred ms to start on a busy machine, and a kill
+    // then would read as "unknown" whatever it exits with.
+    QTest::addColumn<int>("killAfterMs");
+    QTest::newRow("answer") << QByteArray("exit 0") << IHostProbe::Reachable << int(Patience);
+    QTest::newRow("no answer") << QByteArray("exit 1") << IHostProbe::Unreachable << int(Patience);
+    QTest::newRow("other error") << QByteArray("exit 2") << IHostProbe::Unknown << int(Patience);
+    QTest::newRow("hangs and is killed") << QByteArray("exec sleep 30") << IHostProbe::Unknown << 300;
 }
 
 void TestIPingProbe::judgesByExitStatus()
 {
     QFETCH(QByteArray, body);
     QFETCH(IHostProbe::HostState, state);
+    QFETCH(int, killAfterMs);
     const QString script = writeScript(QStringLiteral("fakeping"), body);
     QVERIFY(!script.isEmpty());
 
     IPingProbe probe;
     probe.setProgram(script);
-    probe.setKillAfterMs(300);
+    probe.setKillAfterMs(killAfterMs);
     QSignalSpy finished(&probe, &IHostProbe::finished);
     probe.start(QStringLiteral("127.0.0.1"));
     // It never waits for the command.

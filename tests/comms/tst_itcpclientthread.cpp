@@ -335,6 +335,11 @@ void TestITcpClientThread::tickStandsStillOnceAllIsDone()
 
     Rig rig;
     rig.device.setResponse(command.left(2), response);
+    // A device that has answered nothing on its connection is probed with
+    // "SUB" while nothing else asks it; an answer to such a probe rightly
+    // wakes the dispatcher for a tick to read it, which is not what this
+    // test looks at.
+    rig.device.setResponse("SUB", Response::silent());
     QVERIFY(rig.open());
     rig.client.setSubscribed(subscribed);
     const ITcpClientThread *pDispatcher = rig.client.dispatcher();

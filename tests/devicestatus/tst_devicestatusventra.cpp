@@ -641,7 +641,10 @@ void TestDeviceStatusVentra::silentArrayIsUnreachable()
 void TestDeviceStatusVentra::secondRefreshDropsTheFirst()
 {
     ArrayRig rig;
-    rig.array.addFault("STATUS 1 1", Fault(Fault::Late, 1, 300));
+    // The first refresh's answer to module 1 comes only once the second
+    // refresh has its own: a datagram answer names no request, so one that
+    // came while the second asked the same would be taken for its answer.
+    rig.array.addFault("STATUS 1 1", Fault(Fault::Held, 1));
     rig.device().requestStatus();
     QVERIFY(QTest::qWaitFor([&rig]() { return rig.array.datagramCount("STATUS 1 1") == 1; }, Patience));
     rig.array.module(1).fault = "1101";
@@ -649,6 +652,12 @@ void TestDeviceStatusVentra::secondRefreshDropsTheFirst()
     QStringList rows = healthyRows();
     rows.replace(rows.indexOf("13 I Fault green"),
                  "13 E Fault at Module: 1 red [1101] Amp board detected driver failure");
+    QCOMPARE(describe(rig.device()), rows);
+
+    const int sent = rig.array.answersSent();
+    rig.array.releaseHeld();
+    QCOMPARE(rig.array.answersSent(), sent + 1);
+    QVERIFY2(rig.idle(), "the array's held answer still unread");
     QCOMPARE(describe(rig.device()), rows);
 }
 
