@@ -26,6 +26,8 @@
 #include <QMetaMethod>
 #include <QQmlContext>
 
+#include <utility>
+
 namespace {
 const QString kScenesKind = QStringLiteral("Scenes");
 const QString kMessageBoxQml = QStringLiteral("qrc:/qml/objects/QmlMessageDialog.qml");
@@ -347,45 +349,39 @@ void MModel::onExtraRefreshTimerTimeout()
     updateHeaderTitle();
 }
 
-bool MModel::showMenu(const QString &entry)
+std::function<bool()> MModel::menuAction(const QString &entry)
 {
-    // The menu texts carry a tail such as "..."; the first word that
-    // begins the text decides.
-    if (entry.startsWith(tr("IP Address")))
-        return showIpAddressBox(entry);
-    if (entry.startsWith(tr("Network Status")))
-        return showNetworkStatusBox(entry);
-    if (entry.startsWith(tr("Project Information")))
-        return showProjectInfoBox(entry);
-    if (entry.startsWith(tr("About")))
-        return showAboutBox(entry);
-    if (entry.startsWith(tr("Receive")))
-        return receiveAndLoadDesign();
-    if (entry.startsWith(tr("Exit"))) {
-        requestExit();
-        return true;
+    // The menu texts carry a tail such as "..."; the word that begins the
+    // text decides.
+    const std::pair<const char *, std::function<bool()>> entries[] = {
+        {"IP Address", [this, entry] { return showIpAddressBox(entry); }},
+        {"Network Status", [this, entry] { return showNetworkStatusBox(entry); }},
+        {"Project Information", [this, entry] { return showProjectInfoBox(entry); }},
+        {"About", [this, entry] { return showAboutBox(entry); }},
+        {"Receive", [this] { return receiveAndLoadDesign(); }},
+        {"Exit", [this] { requestExit(); return true; }},
+        {"Device Status", [this] { return openDeviceStatus() != 0; }},
+    };
+    for (const auto &[word, action] : entries) {
+        if (entry.startsWith(tr(word)))
+            return action;
     }
-    if (entry.startsWith(tr("Device Status")))
-        return openDeviceStatus() != 0;
-    return false;
+    return {};
 }
 
-bool MModel::isMenuEntry(const QString &entry)
+bool MModel::showMenu(const QString &entry)
 {
-    for (const char *word :
-         {"IP Address", "Network Status", "Project Information", "About", "Receive", "Exit", "Device Status"}) {
-        if (entry.startsWith(tr(word)))
-            return true;
-    }
-    return false;
+    const auto action = menuAction(entry);
+    return action && action();
 }
 
 bool MModel::postMenu(const QString &entry)
 {
-    if (!isMenuEntry(entry))
+    const auto action = menuAction(entry);
+    if (!action)
         return false;
     QMetaObject::invokeMethod(
-        this, [this, entry] { showMenu(entry); }, Qt::QueuedConnection);
+        this, [action] { action(); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -151,7 +151,6 @@ public:
     // the entry must not go while its click handler still runs. False, and
     // nothing done, for a text that names no entry.
     bool postMenu(const QString &entry);
-    static bool isMenuEntry(const QString &entry);
     // Modal boxes titled with the menu text; each answers the box's result.
     bool showIpAddressBox(const QString &title);
     bool showNetworkStatusBox(const QString &title);
@@ -213,6 +212,8 @@ public slots:
     bool getIsScaleMultiply() const;
 
 private:
+    // What the menu text names, or an empty function for no entry.
+    std::function<bool()> menuAction(const QString &entry);
     void showWarning(const QString &text);
     bool runMessageBox(const QString &qmlFile, const QString &title, const QString &text,
                        const QString &buttonText);
