@@ -67,11 +67,8 @@ public:
         const QString path = writeDemoAtPorts(device.port(), 0, proxy.port());
         if (path.isEmpty())
             return false;
-        MModel &model = *f.model;
-        model.loadProject(path);
-        model.setConnectionsEnabled(true);
-        model.rebuildInterfaceSet();
-        model.refreshCurrentPanel();
+        f.openConnected(path);
+        f.model->refreshCurrentPanel();
         for (ITcpClient *pClient : clients()) {
             pClient->setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
             pClient->setHostStatusInterval(QuietMs);

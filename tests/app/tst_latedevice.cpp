@@ -3,6 +3,7 @@
 #include "DemoAtPorts.h"
 #include "FakeHostProbe.h"
 #include "ModelFixture.h"
+#include "ShownControls.h"
 #include "SimulatedVdsDevice.h"
 #include "app/MModel.h"
 #include "comms/IComposite.h"
@@ -50,37 +51,18 @@ public:
         const QString path = writeDemoAtPorts(device.port(), 0, proxy.port());
         if (path.isEmpty())
             return false;
-        MModel &model = *f.model;
-        model.loadProject(path);
-        model.setConnectionsEnabled(true);
-        model.rebuildInterfaceSet();
-        model.refreshCurrentPanel();
+        f.openConnected(path);
+        f.model->refreshCurrentPanel();
         if (!client())
             return false;
         client()->setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
-        return model.followLink(link);
+        return f.model->followLink(link);
     }
 
     ITcpClient *client() const
     {
         HChassis *pProcessor = demoProcessor(f.model->root());
         return pProcessor ? qobject_cast<ITcpClient *>(pProcessor->transport()) : nullptr;
-    }
-
-    template<typename W>
-    W *widget(const QString &controlName) const
-    {
-        const CComposite *pPanel = f.model->currentPanel();
-        for (int i = 0; pPanel && i < pPanel->childCount(); ++i) {
-            const auto *pControl = qobject_cast<const CControl *>(pPanel->childAt(i));
-            if (!pControl || pControl->name() != controlName)
-                continue;
-            for (WWidget *pWidget : pControl->widgets()) {
-                if (auto *pFound = qobject_cast<W *>(pWidget))
-                    return pFound;
-            }
-        }
-        return nullptr;
     }
 
     // Changes a value at the device, which reports it when it is
@@ -168,8 +150,8 @@ void TestLateDevice::valuesShownAndFollowed()
     QFETCH(bool, subscribe);
     LateDemo demo(delayMs, subscribe);
     QVERIFY(demo.start(QStringLiteral("..\\Demo\\Levels")));
-    WSlider *pMusic = demo.widget<WSlider>(QStringLiteral("Music Level"));
-    WSlider *pMic = demo.widget<WSlider>(QStringLiteral("Mic Level"));
+    WSlider *pMusic = shownWidget<WSlider>(*demo.f.model, QStringLiteral("Music Level"));
+    WSlider *pMic = shownWidget<WSlider>(*demo.f.model, QStringLiteral("Mic Level"));
     QVERIFY(pMusic && pMic);
 
     QTRY_COMPARE_WITH_TIMEOUT(replyOf(pMusic), QStringLiteral("-10.0"), Patience);
@@ -199,8 +181,8 @@ void TestLateDevice::levelStepStartsFromTheDeviceValue()
     QFETCH(bool, subscribe);
     LateDemo demo(delayMs, subscribe);
     QVERIFY(demo.start(QStringLiteral("..\\Buttons\\Buttons")));
-    WLevelButtons *pMusic = demo.widget<WLevelButtons>(QStringLiteral("Music Level"));
-    WLevelButtons *pZone = demo.widget<WLevelButtons>(QStringLiteral("Zone Volume"));
+    WLevelButtons *pMusic = shownWidget<WLevelButtons>(*demo.f.model, QStringLiteral("Music Level"));
+    WLevelButtons *pZone = shownWidget<WLevelButtons>(*demo.f.model, QStringLiteral("Zone Volume"));
     QVERIFY(pMusic && pZone);
 
     QTRY_COMPARE_WITH_TIMEOUT(pMusic->itemProperty("valueText").toString(), QStringLiteral("-10.0"),
@@ -225,7 +207,7 @@ void TestLateDevice::releasedDragIsTheLastSet()
     QFETCH(bool, subscribe);
     LateDemo demo(delayMs, subscribe);
     QVERIFY(demo.start(QStringLiteral("..\\Demo\\Levels")));
-    WSlider *pMusic = demo.widget<WSlider>(QStringLiteral("Music Level"));
+    WSlider *pMusic = shownWidget<WSlider>(*demo.f.model, QStringLiteral("Music Level"));
     QVERIFY(pMusic);
     QTRY_COMPARE_WITH_TIMEOUT(pMusic->itemProperty("value").toInt(), -20, Patience);
 

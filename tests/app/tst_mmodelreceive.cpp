@@ -200,9 +200,7 @@ std::unique_ptr<ModelFixture> TestMModelReceive::makeModel()
     auto f = std::make_unique<ModelFixture>();
     if (QDir().mkpath(m_designs))
         writeFile(m_target, m_old);
-    f->model->loadProject(MModel::projectFilePath());
-    f->model->setConnectionsEnabled(true);
-    f->model->rebuildInterfaceSet();
+    f->openConnected(MModel::projectFilePath());
     f->model->receiveMode().setPort(0);
     f->model->receiveMode().setListenAddress(QHostAddress::LocalHost);
     MModel::setAddressSource([] {
@@ -239,9 +237,7 @@ void TestMModelReceive::pushedProjectReplacesTheOldOne()
     auto f = std::make_unique<ModelFixture>();
     const QString oldPath = QDir::current().filePath("old.cpz");
     QVERIFY(writeFile(oldPath, m_old));
-    f->model->loadProject(oldPath);
-    f->model->setConnectionsEnabled(true);
-    f->model->rebuildInterfaceSet();
+    f->openConnected(oldPath);
     f->model->receiveMode().setPort(0);
     f->model->receiveMode().setListenAddress(QHostAddress::LocalHost);
     MModel::setAddressSource([] { return QList<QHostAddress>{QHostAddress("192.0.2.7")}; });

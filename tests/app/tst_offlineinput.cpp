@@ -3,6 +3,7 @@
 #include "DemoAtPorts.h"
 #include "ModelFixture.h"
 #include "QuickItemSearch.h"
+#include "ShownControls.h"
 #include "SimulatedVdsDevice.h"
 #include "SimulatedVdsRoomCombiner.h"
 #include "SimulatedVdsTelephone.h"
@@ -131,9 +132,7 @@ public:
             return false;
         pFixture = std::make_unique<ModelFixture>();
         pFixture->viewItem.setParentItem(window.contentItem());
-        model()->loadProject(path);
-        model()->setConnectionsEnabled(true);
-        model()->rebuildInterfaceSet();
+        pFixture->openConnected(path);
         window.show();
         return QTest::qWaitForWindowExposed(&window) && processor();
     }
@@ -142,18 +141,6 @@ public:
 
     HChassis *processor() const { return demoProcessor(model()->root()); }
     PProtocol *protocol() const { return processor()->protocol(); }
-
-    // The first widget of the named control on the shown panel.
-    WWidget *widget(const QString &controlName) const
-    {
-        const CComposite *pPanel = model()->currentPanel();
-        for (int i = 0; pPanel && i < pPanel->childCount(); ++i) {
-            const auto *pControl = qobject_cast<const CControl *>(pPanel->childAt(i));
-            if (pControl && pControl->name() == controlName && !pControl->widgets().isEmpty())
-                return pControl->widgets().first();
-        }
-        return nullptr;
-    }
 
     // The processor goes: it takes no connection and closes the open ones.
     void lose()
@@ -369,7 +356,7 @@ void TestOfflineInput::inputWhileTheDeviceIsAway()
     demo.device.setValue("GA\"Music Source\">1", "1");
     QVERIFY(demo.start());
     QVERIFY(demo.model()->followLink(panel));
-    WWidget *pWidget = demo.widget(control);
+    WWidget *pWidget = shownWidget(*demo.model(), control);
     QVERIFY2(pWidget && pWidget->item(), qPrintable(control));
     QCOMPARE(pWidget->protocol(), demo.protocol());
     QQuickItem *pItem = pWidget->item();
@@ -433,7 +420,7 @@ void TestOfflineInput::listOpenWhenTheDeviceGoes()
     demo.device.setValue("GA\"Music Source\">1", "1");
     QVERIFY(demo.start());
     QVERIFY(demo.model()->followLink(QStringLiteral("..\\Lists\\Choices")));
-    auto *pList = qobject_cast<WDropList *>(demo.widget(QStringLiteral("Music Source")));
+    auto *pList = qobject_cast<WDropList *>(shownWidget(*demo.model(), QStringLiteral("Music Source")));
     QVERIFY(pList);
     QTRY_COMPARE_WITH_TIMEOUT(shown(Family::DropList, pList), QStringLiteral("Radio"), Patience);
     QTRY_VERIFY_WITH_TIMEOUT(demo.protocol()->isOnline(), Patience);

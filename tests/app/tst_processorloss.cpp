@@ -77,9 +77,7 @@ public:
         const QString path = writeDemoAtPorts(device.port());
         if (path.isEmpty())
             return false;
-        f.model->loadProject(path);
-        f.model->setConnectionsEnabled(true);
-        f.model->rebuildInterfaceSet();
+        f.openConnected(path);
         return processor() && client();
     }
 

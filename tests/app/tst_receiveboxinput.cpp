@@ -5,6 +5,7 @@
 #include "DemoAtPorts.h"
 #include "QuickItemSearch.h"
 #include "ScriptedSender.h"
+#include "ShownControls.h"
 #include "SimulatedVdsDevice.h"
 #include "app/DQmlMessageDialog.h"
 #include "app/MModel.h"
@@ -99,18 +100,6 @@ void pressCancel(QMessageBox *pBox)
 QString shownPanel(const MModel *pModel)
 {
     return pModel->currentPanel() ? pModel->currentPanel()->name() : QString();
-}
-
-// The first widget of the named control on the shown panel.
-WWidget *shownWidget(const MModel *pModel, const QString &controlName)
-{
-    const CComposite *pPanel = pModel->currentPanel();
-    for (int i = 0; pPanel && i < pPanel->childCount(); ++i) {
-        const auto *pControl = qobject_cast<const CControl *>(pPanel->childAt(i));
-        if (pControl && pControl->name() == controlName && !pControl->widgets().isEmpty())
-            return pControl->widgets().first();
-    }
-    return nullptr;
 }
 
 // Whether the link or region took a click: it jumps a moment later.
@@ -309,7 +298,7 @@ void TestReceiveBoxInput::linkWhileTheBoxIsUp()
 
     bool followed = false;
     receiveWith(*pWindow, [&] {
-        WWidget *pLink = shownWidget(pModel, control);
+        WWidget *pLink = shownWidget(*pModel, control);
         QVERIFY(pLink && pLink->item());
         QVERIFY(click(pWindow->view(), pLink->item()));
         followed = jumpPending(pLink);
@@ -324,7 +313,7 @@ void TestReceiveBoxInput::linkWhileTheBoxIsUp()
     QCOMPARE(readAll(m_target), m_stored);
 
     if (!followed) {
-        QVERIFY(click(pWindow->view(), shownWidget(pModel, control)->item()));
+        QVERIFY(click(pWindow->view(), shownWidget(*pModel, control)->item()));
         QTRY_COMPARE_WITH_TIMEOUT(shownPanel(pModel), target, Patience);
     }
 }
@@ -350,7 +339,7 @@ void TestReceiveBoxInput::levelStepWhileTheBoxIsUp()
             QVERIFY(click(pView, menuEntry(pSceneMenu, QStringLiteral("Buttons"))));
     };
     const auto pressPlus = [&] {
-        WWidget *pLevel = shownWidget(pModel, QStringLiteral("Music Level"));
+        WWidget *pLevel = shownWidget(*pModel, QStringLiteral("Music Level"));
         QVERIFY(pLevel);
         QVERIFY(click(pView, findQuickItem(pLevel->item(), QStringLiteral("upButton"))));
     };
@@ -366,7 +355,7 @@ void TestReceiveBoxInput::levelStepWhileTheBoxIsUp()
     chooseButtonsScene();
     QTRY_COMPARE_WITH_TIMEOUT(pModel->getInterfaceProperty("sceneTitle").toString(), QStringLiteral("Buttons"),
                               Patience);
-    WWidget *pLevel = shownWidget(pModel, QStringLiteral("Music Level"));
+    WWidget *pLevel = shownWidget(*pModel, QStringLiteral("Music Level"));
     QVERIFY(pLevel);
     QTRY_COMPARE_WITH_TIMEOUT(pLevel->itemProperty("valueText").toString(),
                               QString::number(m_device.value(kMusicGainKey).toDouble(), 'f', 1), Patience);

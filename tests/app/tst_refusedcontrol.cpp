@@ -2,6 +2,7 @@
 
 #include "DemoAtPorts.h"
 #include "ModelFixture.h"
+#include "ShownControls.h"
 #include "SimulatedVdsDevice.h"
 #include "app/MModel.h"
 #include "comms/IComposite.h"
@@ -25,20 +26,6 @@ constexpr int RunMs = 6000;
 using Response = SimulatedVdsDevice::Response;
 
 const QByteArray kMusic = "GA\"Music Gain\">1";
-
-WSlider *faderOf(const CComposite *pPanel, const QString &controlName)
-{
-    for (int i = 0; pPanel && i < pPanel->childCount(); ++i) {
-        const CControl *pControl = qobject_cast<const CControl *>(pPanel->childAt(i));
-        if (!pControl || pControl->name() != controlName)
-            continue;
-        for (WWidget *pWidget : pControl->widgets()) {
-            if (auto *pSlider = qobject_cast<WSlider *>(pWidget))
-                return pSlider;
-        }
-    }
-    return nullptr;
-}
 
 int knobAt(const WSlider *pSlider)
 {
@@ -100,13 +87,11 @@ void TestRefusedControl::panelKeepsItsConnection()
     QVERIFY(!path.isEmpty());
 
     ModelFixture f;
-    f.model->loadProject(path);
-    f.model->setConnectionsEnabled(true);
-    f.model->rebuildInterfaceSet();
+    f.openConnected(path);
     QVERIFY(f.model->followLink(QStringLiteral("..\\Demo\\Levels")));
     QCOMPARE(f.model->currentPanel()->name(), QStringLiteral("Levels"));
-    WSlider *pMusic = faderOf(f.model->currentPanel(), QStringLiteral("Music Level"));
-    WSlider *pMic = faderOf(f.model->currentPanel(), QStringLiteral("Mic Level"));
+    WSlider *pMusic = shownWidget<WSlider>(*f.model, QStringLiteral("Music Level"));
+    WSlider *pMic = shownWidget<WSlider>(*f.model, QStringLiteral("Mic Level"));
     QVERIFY(pMusic && pMic);
 
     auto indicator = [&]() {
@@ -199,12 +184,10 @@ void TestRefusedControl::refusedValueIsNotShown()
     QVERIFY(!path.isEmpty());
 
     ModelFixture f;
-    f.model->loadProject(path);
-    f.model->setConnectionsEnabled(true);
-    f.model->rebuildInterfaceSet();
+    f.openConnected(path);
     QVERIFY(f.model->followLink(QStringLiteral("..\\Demo\\Levels")));
-    WSlider *pMusic = faderOf(f.model->currentPanel(), QStringLiteral("Music Level"));
-    WSlider *pMic = faderOf(f.model->currentPanel(), QStringLiteral("Mic Level"));
+    WSlider *pMusic = shownWidget<WSlider>(*f.model, QStringLiteral("Music Level"));
+    WSlider *pMic = shownWidget<WSlider>(*f.model, QStringLiteral("Mic Level"));
     QVERIFY(pMusic && pMic && pMusic->item());
     // Answered, the other fader shows its device's value as it should.
     QTRY_VERIFY_WITH_TIMEOUT(!pMic->isInputBlocked() && pMic->item()->isEnabled(), Patience);

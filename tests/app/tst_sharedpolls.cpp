@@ -87,9 +87,7 @@ struct Demo
         const QString path = writeDemoAtPorts(device.port());
         if (path.isEmpty())
             return;
-        f.model->loadProject(path);
-        f.model->setConnectionsEnabled(true);
-        f.model->rebuildInterfaceSet();
+        f.openConnected(path);
         pPolling = f.model->findChild<QTimer *>(QStringLiteral("polling"));
     }
     bool isGreen() const

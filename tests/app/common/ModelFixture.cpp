@@ -13,3 +13,10 @@ ModelFixture::ModelFixture()
         pInterface->setObject("QmlView", &viewItem);
     model->initialize();
 }
+
+void ModelFixture::openConnected(const QString &path)
+{
+    model->loadProject(path);
+    model->setConnectionsEnabled(true);
+    model->rebuildInterfaceSet();
+}

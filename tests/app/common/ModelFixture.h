@@ -14,6 +14,10 @@ struct ModelFixture
 {
     ModelFixture();
 
+    // The project loaded as the program starts it: connections on, an
+    // interface for each of its devices.
+    void openConnected(const QString &path);
+
     VQmlFrame view;
     QQuickItem viewItem;
     CCanvas canvas;
