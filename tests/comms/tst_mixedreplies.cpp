@@ -41,6 +41,24 @@ struct Control
     TStrV transform;
 };
 
+// The application's client and protocol to the device at the port, linked
+// as the program links them, the device's host taken as reachable.
+struct Link
+{
+    explicit Link(quint16 port)
+    {
+        client.setAddress(QHostAddress::LocalHost);
+        client.setPort(port);
+        client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
+        protocol.setInterface(&client);
+        client.setOwner(&protocol);
+        protocol.setHost(&host);
+    }
+    ITcpClient client;
+    PVDSProtocol protocol;
+    FakeProtocolHost host;
+};
+
 } // namespace
 
 // One control the device refuses beside one it answers, asked for as the
@@ -74,15 +92,9 @@ void TestMixedReplies::refusedControlBesideAGoodOne()
     device.setResponse("GA\"Mic Gain\"", Response::refuse());
     device.setResponse("SA \"Mic Gain\"", Response::refuse());
     device.setResponse("SUB \"GA\"Mic Gain\"", Response::refuse());
-    ITcpClient client;
-    client.setAddress(QHostAddress::LocalHost);
-    client.setPort(device.port());
-    client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
-    PVDSProtocol protocol;
-    protocol.setInterface(&client);
-    client.setOwner(&protocol);
-    FakeProtocolHost host;
-    protocol.setHost(&host);
+    Link link(device.port());
+    ITcpClient &client = link.client;
+    PVDSProtocol &protocol = link.protocol;
     QVERIFY(client.open());
     QTRY_VERIFY_WITH_TIMEOUT(client.hasSubscriptionState(), Patience);
     QCOMPARE(protocol.isSubscribed(), subscribe);
@@ -157,15 +169,9 @@ void TestMixedReplies::lateRefusalsMarkTheirOwnControls()
     device.setValue(kRefused, "-30.0");
     device.setResponse("SUB \"GA\"Program Gain\"", Response::refuse());
     device.setResponse("SUB \"GA\"Mic Gain\"", Response::refuse());
-    ITcpClient client;
-    client.setAddress(QHostAddress::LocalHost);
-    client.setPort(device.port());
-    client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
-    PVDSProtocol protocol;
-    protocol.setInterface(&client);
-    client.setOwner(&protocol);
-    FakeProtocolHost host;
-    protocol.setHost(&host);
+    Link link(device.port());
+    ITcpClient &client = link.client;
+    PVDSProtocol &protocol = link.protocol;
     QVERIFY(client.open());
 
     Control programGain(QStringLiteral("Program Gain"));
