@@ -2,14 +2,12 @@
 
 #include "FakeHostProbe.h"
 #include "FakeProtocolHost.h"
+#include "NamedBlockValue.h"
 #include "RecordingProtocol.h"
 #include "SimulatedVdsDevice.h"
 #include "comms/ITcpClient.h"
 #include "comms/ITcpClientThread.h"
 #include "comms/PVDSProtocol.h"
-#include "comms/TStrV.h"
-#include "controls/CAttributes.h"
-#include "devices/HNode.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -307,17 +305,10 @@ void TestITcpClientFailures::timers()
 
     // A request the device leaves unanswered: the reply timer runs with
     // the protocol's time-out, and the attempts lie that far apart.
-    CAttributes attributes;
-    attributes.setAddressStruct(CAttributes::StructNamedIndex);
-    attributes.setIndex1(1);
-    HNode node;
-    node.setLabel(QStringLiteral("Bad"));
-    TStrV transform;
-    transform.setOwner(&attributes);
-    transform.setOwnerNode(&node);
+    NamedBlockValue bad(QStringLiteral("Bad"));
     const qint64 start = clock.elapsed();
     const qsizetype ticksBefore = ticks.size();
-    QVERIFY(protocol.requestValue(&transform));
+    QVERIFY(protocol.requestValue(&bad.transform));
     QTRY_VERIFY_WITH_TIMEOUT(pReply->isActive(), Patience);
     QCOMPARE(pReply->interval(), 200);
     QTRY_COMPARE_WITH_TIMEOUT(device.commandCount(kBad), 3, Patience);

@@ -2,6 +2,7 @@
 
 #include "FakeHostProbe.h"
 #include "FakeProtocolHost.h"
+#include "NamedBlockValue.h"
 #include "RecordingProtocol.h"
 #include "SimulatedVdsDevice.h"
 #include "comms/ITcpClient.h"
@@ -9,8 +10,6 @@
 #include "comms/ITcpLineProbe.h"
 #include "comms/PVDSProtocol.h"
 #include "comms/TStrV.h"
-#include "controls/CAttributes.h"
-#include "devices/HNode.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>
@@ -43,11 +42,6 @@ struct PolledLink
         protocol.setInterface(&client);
         client.setOwner(&protocol);
         protocol.setHost(&host);
-        attributes.setAddressStruct(CAttributes::StructNamedIndex);
-        attributes.setIndex1(1);
-        node.setLabel(QStringLiteral("Music"));
-        transform.setOwner(&attributes);
-        transform.setOwnerNode(&node);
         polling.setInterval(250);
         QObject::connect(&polling, &QTimer::timeout, &polling,
                          [this]() { protocol.requestValue(&transform); });
@@ -63,9 +57,8 @@ struct PolledLink
     ITcpClient client;
     PVDSProtocol protocol;
     FakeProtocolHost host;
-    CAttributes attributes;
-    HNode node;
-    TStrV transform;
+    NamedBlockValue music{QStringLiteral("Music")};
+    TStrV &transform = music.transform;
     QTimer polling;
 };
 
@@ -275,17 +268,10 @@ void TestITcpClientLiveness::deviceIgnoringSubIsProbedWithAGet()
     link.device.setReplyDelay(replyDelayMs);
     link.client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
     // A value the device does not hold: refused.
-    CAttributes otherAttributes;
-    otherAttributes.setAddressStruct(CAttributes::StructNamedIndex);
-    otherAttributes.setIndex1(1);
-    HNode otherNode;
-    otherNode.setLabel(QStringLiteral("Nowhere"));
-    TStrV other;
-    other.setOwner(&otherAttributes);
-    other.setOwnerNode(&otherNode);
+    NamedBlockValue other(QStringLiteral("Nowhere"));
     if (otherGetRefused) {
         QObject::connect(&link.polling, &QTimer::timeout, &link.polling,
-                         [&]() { link.protocol.requestValue(&other); });
+                         [&]() { link.protocol.requestValue(&other.transform); });
     }
     QVERIFY(link.client.open());
     link.polling.start();

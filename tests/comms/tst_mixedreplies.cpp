@@ -2,12 +2,10 @@
 
 #include "FakeHostProbe.h"
 #include "FakeProtocolHost.h"
+#include "NamedBlockValue.h"
 #include "SimulatedVdsDevice.h"
 #include "comms/ITcpClient.h"
 #include "comms/PVDSProtocol.h"
-#include "comms/TStrV.h"
-#include "controls/CAttributes.h"
-#include "devices/HNode.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -24,22 +22,6 @@ using Response = SimulatedVdsDevice::Response;
 
 const QByteArray kGood = "GA\"Music Gain\">1";
 const QByteArray kRefused = "GA\"Mic Gain\">1";
-
-// A control's binding: kind 0, index 1, on a block of the label.
-struct Control
-{
-    explicit Control(const QString &label)
-    {
-        node.setLabel(label);
-        attributes.setAddressStruct(CAttributes::StructNamedIndex);
-        attributes.setIndex1(1);
-        transform.setOwner(&attributes);
-        transform.setOwnerNode(&node);
-    }
-    HNode node;
-    CAttributes attributes;
-    TStrV transform;
-};
 
 // The application's client and protocol to the device at the port, linked
 // as the program links them, the device's host taken as reachable.
@@ -100,8 +82,8 @@ void TestMixedReplies::refusedControlBesideAGoodOne()
     QCOMPARE(protocol.isSubscribed(), subscribe);
     QSignalSpy state(&client, &IInterface::interfaceStateChanged);
 
-    Control good(QStringLiteral("Music Gain"));
-    Control refused(QStringLiteral("Mic Gain"));
+    NamedBlockValue good(QStringLiteral("Music Gain"));
+    NamedBlockValue refused(QStringLiteral("Mic Gain"));
     QSignalSpy delivered(&good.transform, &TTransform::replyValueReady);
     QSignalSpy refusedDelivered(&refused.transform, &TTransform::replyValueReady);
 
@@ -174,8 +156,8 @@ void TestMixedReplies::lateRefusalsMarkTheirOwnControls()
     PVDSProtocol &protocol = link.protocol;
     QVERIFY(client.open());
 
-    Control programGain(QStringLiteral("Program Gain"));
-    Control micGain(QStringLiteral("Mic Gain"));
+    NamedBlockValue programGain(QStringLiteral("Program Gain"));
+    NamedBlockValue micGain(QStringLiteral("Mic Gain"));
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&]() {
         protocol.requestValue(&programGain.transform);
