@@ -5,6 +5,7 @@
 #include "FakeHostProbe.h"
 #include "RecordingProtocol.h"
 #include "SimulatedVdsDevice.h"
+#include "WhileProgressing.h"
 #include "comms/ITcpClient.h"
 #include "comms/ITcpReader.h"
 
@@ -184,19 +185,30 @@ void TestITcpClientFlood::floodKeepsTheClientBoundedAndAnotherDevicePolled()
     QTRY_VERIFY_WITH_TIMEOUT(flooder.get<qint64>([](SimulatedVdsDevice &d) { return d.floodBytesSent(); })
                                  > 4 * SimulatedVdsDevice::FloodBacklogBytes,
                              Patience);
+    const QByteArray answer = kGain + "=-6.0";
     poll.start();
-    QTRY_VERIFY_WITH_TIMEOUT(polledOwner.lines.size() >= Polls, 3 * Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(polledOwner.lines.count(answer) >= Polls, 3 * Patience);
     poll.stop();
-    QVERIFY2(polledOwner.lines == QList<QByteArray>(polledOwner.lines.size(), kGain + "=-6.0"),
+    // The device's answer to the line probe, written while it had answered
+    // nothing yet, reaches the owner too when the polls start late.
+    polledOwner.lines.removeAll(QByteArray("SUB,yes"));
+    QVERIFY2(polledOwner.lines == QList<QByteArray>(polledOwner.lines.size(), answer),
              polledOwner.lines.join(' '));
 
     if (subscribed) {
         QVERIFY(watch.lineCount > 0);
-        // The device's last line comes after all of the flood.
-        QTRY_VERIFY_WITH_TIMEOUT(!flooder.get<bool>([](SimulatedVdsDevice &d) { return d.isFlooding(); }),
-                                 3 * Patience);
+        // The device's last line comes after all of the flood, which the
+        // client takes in at its own pace.
+        QVERIFY2(waitWhileProgressing(
+                     [&] { return !flooder.get<bool>([](SimulatedVdsDevice &d) { return d.isFlooding(); }); },
+                     [&] { return flooder.get<qint64>([](SimulatedVdsDevice &d) { return d.floodBytesSent(); }); },
+                     Patience),
+                 "the flood's bytes all sent");
         flooder.with([](SimulatedVdsDevice &d) { d.push("\rEND=1\r"); });
-        QTRY_COMPARE_WITH_TIMEOUT(watch.lastLine, QByteArray("END=1"), 3 * Patience);
+        QVERIFY2(waitWhileProgressing([&] { return watch.lastLine == "END=1"; },
+                                      [&] { return qint64(watch.lineCount); }, Patience),
+                 qPrintable(QStringLiteral("the line after the flood; the last line given was %1")
+                                .arg(QString::fromLatin1(watch.lastLine))));
     }
     if (watch.keepLines) {
         watch.lines.removeAll(QByteArray("END=1"));

@@ -4,6 +4,7 @@
 #include "MeterRig.h"
 #include "SimulatedArxAmplifier.h"
 #include "SimulatedVdsDevice.h"
+#include "WhileProgressing.h"
 
 #include "amplifiers/ArxModelRepository.h"
 #include "FakeProtocolHost.h"
@@ -279,7 +280,12 @@ void TestWMeterDevice::floodedFeedShowsTheNewestFrame()
     QSignalSpy finished(&amplifier, &SimulatedArxAmplifier::floodFinished);
     const int framesBefore = pRepository->frameCount();
     amplifier.startFlood(Frames);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, Patience);
+    // The amplifier writes as fast as the program takes the frames in.
+    QVERIFY2(waitWhileProgressing([&] { return finished.size() == 1; },
+                                  [&] { return amplifier.floodFramesSent(); }, Patience),
+             qPrintable(QStringLiteral("the flood's end; %1 of %2 frames sent")
+                            .arg(amplifier.floodFramesSent())
+                            .arg(Frames)));
     const double shown = ArxModelRepository::meterDisplayLevel(double(float(voltsShownAt(0.5))));
     QVERIFY(qAbs(shown - 0.5) < 1e-3);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(pMeter->itemProperty("colorStopPoint1").toDouble() - shown) < 1e-9,
