@@ -3,6 +3,7 @@
 #include "DemoAtPorts.h"
 #include "FakeHostProbe.h"
 #include "ModelFixture.h"
+#include "QueuedBarrier.h"
 #include "ShownControls.h"
 #include "SimulatedVdsDevice.h"
 #include "app/MModel.h"
@@ -86,18 +87,8 @@ public:
         return sets;
     }
 
-    // Writes a get of a value no control shows past everything queued and
-    // waits until it arrived: whatever was queued or written again before
-    // it has arrived by then.
-    bool barrier()
-    {
-        static const QByteArray key = "GA\"Barrier\">1";
-        device.setValue(key, "0");
-        const int before = device.commandCount(key);
-        const QByteArray bytes = key + '\r';
-        client()->send(bytes.constData(), int(bytes.size()), IInterface::SendNoReply, "", 200);
-        return QTest::qWaitFor([&]() { return device.commandCount(key) > before; }, Patience);
-    }
+    // Everything queued so far has reached the device.
+    bool barrier() { return client() && queuedAllReached(*client(), device, Patience); }
 
     SimulatedVdsDevice device;
     SimulatedVdsDevice proxy;

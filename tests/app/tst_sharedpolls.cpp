@@ -2,12 +2,16 @@
 
 #include "DemoAtPorts.h"
 #include "ModelFixture.h"
+#include "QueuedBarrier.h"
 #include "SimulatedVdsDevice.h"
 #include "app/MModel.h"
+#include "comms/ITcpClient.h"
 #include "comms/TTransform.h"
 #include "controls/CComposite.h"
 #include "controls/CControl.h"
 #include "controls/WWidgetFactory.h"
+#include "devices/HChassis.h"
+#include "devices/HRoot.h"
 #include "widgets/WLevelButtons.h"
 #include "widgets/WSlider.h"
 
@@ -95,6 +99,11 @@ struct Demo
         return f.model->getInterfaceProperty(QStringLiteral("connectInd"))
             .toString()
             .endsWith(QStringLiteral("/indicator_grn.png"));
+    }
+    ITcpClient *client() const
+    {
+        HChassis *pProcessor = demoProcessor(f.model->root());
+        return pProcessor ? qobject_cast<ITcpClient *>(pProcessor->transport()) : nullptr;
     }
     ModelFixture f;
     QTimer *pPolling = nullptr;
@@ -186,6 +195,8 @@ void TestSharedPolls::refusedSubscriptionIsPolled()
     QSignalSpy ticks(demo.pPolling, &QTimer::timeout);
 
     if (getsRefused) {
+        QVERIFY2(demo.client() && queuedAllReached(*demo.client(), device, Patience),
+                 "the processor's queue written out");
         const int asked = device.commandCount(kMusic);
         QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= Cycles, Patience);
         QCOMPARE(device.commandCount(kMusic), asked);
@@ -239,6 +250,10 @@ void TestSharedPolls::subscribedReportsReachEveryControl()
     CComposite *pButtonsPanel = demo.f.model->currentPanel();
     QSignalSpy ticks(demo.pPolling, &QTimer::timeout);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= Cycles, Patience);
+    // What the page asked for may still wait in the queue on a busy
+    // machine: counted once it has all reached the device.
+    QVERIFY2(demo.client() && queuedAllReached(*demo.client(), device, Patience),
+             "the processor's queue written out");
     const int subscribed = device.commandCount(kMusicSubscription);
     const int asked = device.commandCount(kMusic);
     // At most once by each control that shows it.
@@ -252,6 +267,8 @@ void TestSharedPolls::subscribedReportsReachEveryControl()
 
     ticks.clear();
     QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= Cycles, Patience);
+    QVERIFY2(demo.client() && queuedAllReached(*demo.client(), device, Patience),
+             "the processor's queue written out");
     QCOMPARE(device.commandCount(kMusicSubscription), subscribed);
     QCOMPARE(device.commandCount(kMusic), asked);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeProtocolHost.h"
+#include "QueuedBarrier.h"
 #include "SimulatedVdsDevice.h"
 #include "comms/ITcpClient.h"
 #include "comms/PVDSProtocol.h"
@@ -46,17 +47,8 @@ struct DeviceLink
         return protocol.requestValue(pTransform) && answered.wait(Patience);
     }
 
-    // Sends a get of a value no control shows straight through the client
-    // and waits until it arrived: what was queued before has arrived too.
-    bool barrier()
-    {
-        static const QByteArray key = "GA\"Barrier\">1";
-        device.setValue(key, "0");
-        const int before = device.commandCount(key);
-        const QByteArray bytes = key + '\r';
-        client.send(bytes.constData(), int(bytes.size()), IInterface::SendNoReply, "", 200);
-        return QTest::qWaitFor([&]() { return device.commandCount(key) > before; }, Patience);
-    }
+    // Everything queued so far has reached the device.
+    bool barrier() { return queuedAllReached(client, device, Patience); }
 
     // The device's set commands, without their carriage return.
     QList<QByteArray> sets() const

@@ -2,6 +2,7 @@
 
 #include "DialerRig.h"
 #include "FakeProtocolHost.h"
+#include "QueuedBarrier.h"
 #include "SimulatedVdsDevice.h"
 #include "SimulatedVdsTelephone.h"
 
@@ -532,17 +533,8 @@ void TestWDialerDevice::lateBlockGetsEachKeyOnce()
     WDialer *pDialer = line.start();
     QVERIFY(pDialer);
     DialerRig &rig = *line.rig;
-    // Writes a get no control asks for past everything queued and waits
-    // until it arrived: what was queued or written again before it has
-    // arrived by then.
-    const auto barrier = [&line]() {
-        static const QByteArray key = "GA\"Barrier\">1";
-        line.device.setValue(key, "0");
-        const int before = line.device.commandCount(key);
-        const QByteArray bytes = key + '\r';
-        line.client.send(bytes.constData(), int(bytes.size()), IInterface::SendNoReply, "", 200);
-        return QTest::qWaitFor([&]() { return line.device.commandCount(key) > before; }, Patience);
-    };
+    // Everything queued so far has reached the device.
+    const auto barrier = [&line]() { return queuedAllReached(line.client, line.device, Patience); };
 
     line.telephone.setState("ACTIVE");
     QTRY_COMPARE_WITH_TIMEOUT(pDialer->dialerState(), WDialer::State_Active, Patience);
