@@ -21,6 +21,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 
@@ -176,9 +177,12 @@ public:
         return pItem ? pItem->mapToScene(QPointF(pItem->width() / 2, pItem->height() / 2)) : QPointF();
     }
 
-    // A short press on the key.
+    // A short press on the key, where it is drawn: a frame first lays out
+    // what changed, as the incoming panel's row of keys does once the
+    // panel shows, which a busy machine may not have drawn yet.
     void click(const WDialer *pDialer, const QString &name)
     {
+        QVERIFY2(drawFrame(), "a frame drawn before the click");
         const QPointF at = centreOf(key(pDialer, name));
         press(at);
         release(at);
@@ -204,6 +208,15 @@ public:
     void replyIdentity(const WDialer *pDialer, const QByteArray &identity)
     {
         protocol.reply("GA\"Tel\">0>2=" + identity + '\r', pDialer->transform());
+    }
+
+    // Draws a frame of the window: whatever waits to be laid out is laid
+    // out first.
+    bool drawFrame()
+    {
+        QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
+        window.update();
+        return drawn.wait(5000);
     }
 
     void press(const QPointF &at) { sendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
