@@ -155,10 +155,7 @@ int ITcpClient::send(const char *data, int length, int messageType, const char *
     if (!m_pTcpSocket)
         return 0;
     if (messageType == SendDirect) {
-        const qint64 written = writeNow(bytes);
-        // Answered like any write: its answer is paired with it.
-        if (written == bytes.size())
-            m_pDispatcher->noteDirectWrite(bytes);
+        const qint64 written = writeDirect(bytes);
         return written > 0 ? int(written) : 0;
     }
     Message message;
@@ -202,6 +199,15 @@ qint64 ITcpClient::writeNow(const QByteArray &bytes)
     // Out now rather than at the next turn of the event loop.
     m_pTcpSocket->flush();
     m_liveness.noteWrite();
+    return written;
+}
+
+qint64 ITcpClient::writeDirect(const QByteArray &bytes)
+{
+    const qint64 written = writeNow(bytes);
+    // Answered like any write: its answer is paired with it.
+    if (written == bytes.size())
+        m_pDispatcher->noteDirectWrite(bytes);
     return written;
 }
 
@@ -503,10 +509,7 @@ void ITcpClient::onDeviceSilent()
 bool ITcpClient::writeProbe(const QByteArray &probe)
 {
     // Any answer will do.
-    const bool written = writeNow(probe) == probe.size();
-    if (written)
-        m_pDispatcher->noteDirectWrite(probe);
-    return written;
+    return writeDirect(probe) == probe.size();
 }
 
 bool ITcpClient::isAskingDevice() const

@@ -156,6 +156,8 @@ private:
     void finishReset();
     void clearSubscription();
     qint64 writeNow(const QByteArray &bytes);
+    // Written past the queue, and noted with the dispatcher for its answer.
+    qint64 writeDirect(const QByteArray &bytes);
     void onRepliesQueued(bool announce);
     // The liveness's verdicts.
     void onDeviceAnswered();
