@@ -159,19 +159,11 @@ void ITcpClientThread::noteDirectWrite(const QByteArray &bytes)
     entry.type = IInterface::SendDirect;
     entry.timeoutMs = m_current.timeoutMs > 0 ? m_current.timeoutMs : 200;
     entry.writtenMs = m_clock.elapsed();
-    if (m_unanswered.size() >= MaxUnanswered) {
-        m_unanswered.removeFirst();
-        m_pairingCertain = false;
-    }
-    m_unanswered.append(entry);
+    remember(entry);
 }
 
 void ITcpClientThread::noteWritten(quint64 messageId)
 {
-    if (m_unanswered.size() >= MaxUnanswered) {
-        m_unanswered.removeFirst();
-        m_pairingCertain = false;
-    }
     Unanswered entry;
     entry.data = m_current.data;
     entry.expectedReply = m_current.expectedReply;
@@ -179,6 +171,15 @@ void ITcpClientThread::noteWritten(quint64 messageId)
     entry.timeoutMs = qMax(m_current.timeoutMs, 1);
     entry.writtenMs = m_clock.elapsed();
     entry.messageId = messageId;
+    remember(entry);
+}
+
+void ITcpClientThread::remember(const Unanswered &entry)
+{
+    if (m_unanswered.size() >= MaxUnanswered) {
+        m_unanswered.removeFirst();
+        m_pairingCertain = false;
+    }
     m_unanswered.append(entry);
 }
 

@@ -40,13 +40,8 @@ public:
 
     void setSubscribed(bool subscribed);
     bool isSubscribed() const { return m_subscribed; }
-    // How late the device's answers come, as measured on this connection;
-    // -1 before the first answer.
-    int answerMs() const { return m_answerMs; }
     // Answers are seen to come later than the message's time-out.
     bool isDeviceLate() const;
-    // Writes whose answer may still come.
-    int unansweredCount() const { return int(m_unanswered.size()); }
     // A write past the queue (the line probe) will be answered like any.
     void noteDirectWrite(const QByteArray &bytes);
 
@@ -106,6 +101,9 @@ private:
     void deliverLines(const QByteArray &text);
     void handleFailure(bool timedOut);
     void noteWritten(quint64 messageId);
+    // Keeps the write until its answer comes, the oldest giving way at the
+    // bound.
+    void remember(const Unanswered &entry);
     void measure(qint64 answerMs);
     // Whether the answer to the write can no longer be expected.
     bool isOverdue(const Unanswered &entry, qint64 now) const;
@@ -118,6 +116,8 @@ private:
     // The current message, and the next one's.
     quint64 m_currentId = 0;
     quint64 m_nextId = 1;
+    // How late the device answers, as measured on this connection; -1
+    // before the first answer.
     int m_answerMs = -1;
     // Each acknowledge and refusal byte since the last text answer found
     // the write it answers; a refusal is reported only then.
