@@ -73,8 +73,6 @@ private slots:
     void menuChoicePosted_data();
     void menuChoicePosted();
     void aboutEntryShowsVersion();
-    void informationEntriesShowMessageBoxes_data();
-    void informationEntriesShowMessageBoxes();
     void cancelHidesMenu();
     void proxyDialog_data();
     void proxyDialog();
@@ -761,8 +759,14 @@ void TestDesktopQml::menuChoicePosted_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QStringList>("post");
 
-    // The setup menu handles its first three entries itself; the fourth
-    // goes to the program.
+    // The setup menu shows its about box itself; the other entries go to
+    // the program, whose boxes run once the click has been handled.
+    QTest::newRow("Project Information...")
+        << "setupMenu" << 1
+        << QStringList{QStringLiteral("system"), QStringLiteral("Project Information...")};
+    QTest::newRow("Network Status...")
+        << "setupMenu" << 2
+        << QStringList{QStringLiteral("system"), QStringLiteral("Network Status...")};
     QTest::newRow("Receive...") << "setupMenu" << 3
                                 << QStringList{QStringLiteral("system"), QStringLiteral("Receive...")};
     QTest::newRow("scene") << "sceneMenu" << 1
@@ -816,38 +820,6 @@ void TestDesktopQml::aboutEntryShowsVersion()
     QTRY_VERIFY(!pAbout->property("visible").toBool());
     QVERIFY(!pMenu->isVisible());
     QVERIFY(!VModeManager::instance()->modalItem());
-}
-
-void TestDesktopQml::informationEntriesShowMessageBoxes_data()
-{
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("project") << 1 << "Project Information..." << "project information text";
-    QTest::newRow("network") << 2 << "Network Status..." << "network status text";
-}
-
-void TestDesktopQml::informationEntriesShowMessageBoxes()
-{
-    QFETCH(int, index);
-    QFETCH(QString, title);
-    QFETCH(QString, text);
-
-    QStringList shown;
-    DQmlMessageDialog::setMessageBoxRunner([&shown](QMessageBox &box) {
-        shown << box.windowTitle() << box.text();
-        return int(QMessageBox::Ok);
-    });
-
-    Desktop desktop;
-    QVERIFY(desktop.isReady());
-    QQuickItem *pMenu = desktop.openSetupMenu();
-    QVERIFY(pMenu);
-    QVERIFY(click(desktop.view(), desktop.entry(pMenu, index)));
-
-    QCOMPARE(shown, (QStringList{title, text}));
-    QVERIFY(desktop.intrf()->posts.isEmpty());
 }
 
 void TestDesktopQml::cancelHidesMenu()

@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls
 
 // A pop-up menu over its parent: a title, the ARX proxy entry, then one entry
-// per text of the model. The setup menu ("system") handles its first three
-// entries itself, by position, as the entries are translated texts; every
-// other choice goes to the program through postCommand.
+// per text of the model. The setup menu ("system") shows its first entry,
+// the about box, itself, by position, as the entries are translated texts;
+// every other choice goes to the program through postCommand, which runs a
+// box of its own once the click has been handled.
 Item {
     id: menu
 
@@ -54,14 +55,6 @@ Item {
                 aboutDialog.title = text
                 aboutDialog.text = intrf.getVersionText()
                 aboutDialog.open()
-                return
-            }
-            if (index === 1) {
-                MsgBoxController.showMessageBox(text, intrf.getProjectInfoString())
-                return
-            }
-            if (index === 2) {
-                MsgBoxController.showMessageBox(text, intrf.getNetworkStatusString())
                 return
             }
         }
