@@ -122,6 +122,11 @@ void IInterface::startHostStatusTimer()
 {
 }
 
+void IInterface::offerProbe(const QByteArray &command)
+{
+    Q_UNUSED(command);
+}
+
 bool IInterface::hasConnectionState() const
 {
     return true;

@@ -44,6 +44,13 @@ public:
         // Not safe to repeat (a key press, a pulse): written once, never
         // again, whatever its answer.
         bool once = false;
+        // What the message reads or writes (a get key); empty for none.
+        // A newer message of a key never goes out before one of the same
+        // parameter that was queued earlier.
+        QByteArray parameter;
+        // The sender's own number for the message, handed back with each
+        // answer to it; 0 for none.
+        quint64 tag = 0;
     };
 
     explicit IInterface(QObject *parent = nullptr);
@@ -83,6 +90,11 @@ public:
     // its device is reached instead, which the indicator counts; null when
     // there is none.
     virtual IInterface *deviceLink();
+
+    // A command of the owner's that its device answers, for probing the
+    // line when the device leaves the usual probe unanswered. Ignored by
+    // transports that do not probe.
+    virtual void offerProbe(const QByteArray &command);
 
     // Whether the owner's messages go out now; for most transports, while
     // connected.

@@ -178,17 +178,42 @@ int ITcpClient::queueMessage(const Message &message)
     if (!m_pTcpSocket)
         return 0;
     if (!message.key.isEmpty()) {
-        for (Message &queued : m_queue) {
-            if (queued.key == message.key) {
-                queued = message;
+        const qsizetype index = indexOfKey(message.key);
+        if (index >= 0) {
+            // In its place while nothing of its parameter follows it; else
+            // behind what does, so the device ends with the newest.
+            if (!isParameterQueuedAfter(index, message.parameter)) {
+                m_queue[index] = message;
                 return 0;
             }
+            m_queue.removeAt(index);
+            m_queueSemaphore.tryAcquire();
         }
     }
     m_queue.append(message);
     m_queueSemaphore.release();
     emit messageQueued();
     return 0;
+}
+
+qsizetype ITcpClient::indexOfKey(const QByteArray &key) const
+{
+    for (qsizetype i = 0; i < m_queue.size(); ++i) {
+        if (m_queue.at(i).key == key)
+            return i;
+    }
+    return -1;
+}
+
+bool ITcpClient::isParameterQueuedAfter(qsizetype index, const QByteArray &parameter) const
+{
+    if (parameter.isEmpty())
+        return false;
+    for (qsizetype i = index + 1; i < m_queue.size(); ++i) {
+        if (m_queue.at(i).parameter == parameter)
+            return true;
+    }
+    return false;
 }
 
 qint64 ITcpClient::writeNow(const QByteArray &bytes)
@@ -198,7 +223,7 @@ qint64 ITcpClient::writeNow(const QByteArray &bytes)
     const qint64 written = m_pTcpSocket->write(bytes);
     // Out now rather than at the next turn of the event loop.
     m_pTcpSocket->flush();
-    m_liveness.noteWrite();
+    m_liveness.noteWrite(bytes);
     return written;
 }
 
@@ -409,11 +434,13 @@ void ITcpClient::enterRunning(bool firstConnection)
     // Nothing read on an earlier connection belongs to this one.
     m_reader.reset();
     m_connectionState = Running;
+    // The dispatcher first: the probe written next is noted like any write,
+    // so that its answer, or refusal, is paired with it.
+    emit startMessageProcessing();
     // In use at once; connected once the device answers. The owner asks
     // for its subscription on the first connection; a later one is probed
     // at once, as its owner may have nothing to ask.
     m_liveness.start(!firstConnection);
-    emit startMessageProcessing();
     if (firstConnection)
         emit connectionActive();
 }
@@ -517,6 +544,21 @@ bool ITcpClient::isAskingDevice() const
     return m_pDispatcher->isProcessing()
         && (m_pDispatcher->state() != IMessageDispatcher::Idle
             || m_queueSemaphore.available() > 0);
+}
+
+QString ITcpClient::endpoint() const
+{
+    return address() + QLatin1Char(':') + QString::number(m_port);
+}
+
+void ITcpClient::offerProbe(const QByteArray &command)
+{
+    ITcpLineProbe::offerBoundGet(endpoint(), command);
+}
+
+QByteArray ITcpClient::boundGet() const
+{
+    return ITcpLineProbe::boundGet(endpoint());
 }
 
 void ITcpClient::onReplyOverdue()

@@ -69,9 +69,11 @@ public:
     void stopConnection() override;
     int send(const char *data, int length, int messageType, const char *expectedReply,
              int timeoutMs) override;
-    // A message with a key replaces the unsent one of the same key in its
-    // place in the queue: a device slower than its operator gets the
-    // latest value, not every one on the way.
+    // A message with a key replaces the unsent one of the same key: a
+    // device slower than its operator gets the latest value, not every one
+    // on the way. It takes the old one's place in the queue, unless a
+    // message of the same parameter was queued after that one: then it
+    // goes last, so the operator's last command is the device's last value.
     int queueMessage(const Message &message) override;
     bool waitForWrite(int ms) override;
     QString stateText() const override;
@@ -88,6 +90,8 @@ public:
     void setSubscribed(bool subscribed) override;
     void startHostStatusTimer() override;
     int failureCount() const override { return m_liveness.failures(); }
+    // Shared by every connection to the same address and port.
+    void offerProbe(const QByteArray &command) override;
     // Connected, or running and the device not found silent: the owner's
     // messages go out, whether or not the device has answered yet.
     bool carriesRequests() const override;
@@ -108,6 +112,8 @@ public:
     ITcpReader *reader() { return &m_reader; }
     // The reply list, for a look at how long it grows.
     const QList<QByteArray> &replies() const { return m_replies; }
+    // Messages queued and not yet taken by the dispatcher.
+    int queuedMessages() const { return int(m_queue.size()); }
 
     // The timers, for a look at their settings.
     const QTimer *retryTimer() const { return &m_retryTimer; }
@@ -155,6 +161,8 @@ private:
     void resetConnection();
     void finishReset();
     void clearSubscription();
+    qsizetype indexOfKey(const QByteArray &key) const;
+    bool isParameterQueuedAfter(qsizetype index, const QByteArray &parameter) const;
     qint64 writeNow(const QByteArray &bytes);
     // Written past the queue, and noted with the dispatcher for its answer.
     qint64 writeDirect(const QByteArray &bytes);
@@ -168,6 +176,9 @@ private:
     bool writeProbe(const QByteArray &probe) override;
     bool isAskingDevice() const override;
     QString hostAddress() const override { return address(); }
+    QByteArray boundGet() const override;
+    // "address:port".
+    QString endpoint() const;
 
     QTcpSocket *m_pTcpSocket = nullptr;
     QHostAddress m_address;

@@ -11,6 +11,8 @@ ITcpClientThread::ITcpClientThread(QObject *parent)
 {
     connect(&m_dispatchTimer, &QTimer::timeout, this, &ITcpClientThread::onDispatch);
     connect(&m_wakeTimer, &QTimer::timeout, this, &ITcpClientThread::onDispatch);
+    m_sweepTimer.setSingleShot(true);
+    connect(&m_sweepTimer, &QTimer::timeout, this, &ITcpClientThread::sweep);
     m_clock.start();
 }
 
@@ -21,6 +23,14 @@ void ITcpClientThread::setSubscribed(bool subscribed)
     m_subscribed = subscribed;
     if (m_pReplySemaphore && m_pReplySemaphore->available() > 0)
         wake(); // what came meanwhile is read as the new state has it
+}
+
+int ITcpClientThread::awaitedAnswers() const
+{
+    int count = 0;
+    for (const Unanswered &entry : m_unanswered)
+        count += entry.settled() || entry.type == IInterface::SendDirect ? 0 : 1;
+    return count;
 }
 
 bool ITcpClientThread::isDeviceLate() const
@@ -41,6 +51,7 @@ void ITcpClientThread::onQuitMessageProcessing()
     m_dispatchTimer.stop();
     m_wakeTimer.stop();
     m_replyTimer.stop();
+    m_sweepTimer.stop();
     clear();
 }
 
@@ -98,7 +109,9 @@ bool ITcpClientThread::hasWork() const
 void ITcpClientThread::clear()
 {
     clearQueues();
+    // Nothing of a connection that went is told: its owner starts over.
     m_unanswered.clear();
+    m_sweepTimer.stop();
     m_pairingCertain = true;
     // A new connection is measured anew.
     m_answerMs = -1;
@@ -171,16 +184,135 @@ void ITcpClientThread::noteWritten(quint64 messageId)
     entry.timeoutMs = qMax(m_current.timeoutMs, 1);
     entry.writtenMs = m_clock.elapsed();
     entry.messageId = messageId;
+    entry.tag = m_current.tag;
     remember(entry);
 }
 
 void ITcpClientThread::remember(const Unanswered &entry)
 {
     if (m_unanswered.size() >= MaxUnanswered) {
-        m_unanswered.removeFirst();
+        dropFirst(1);
         m_pairingCertain = false;
     }
     m_unanswered.append(entry);
+    armSweep();
+}
+
+void ITcpClientThread::dropFirst(qsizetype count)
+{
+    count = qMin(count, m_unanswered.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        // A message still has its answer to come while another of its
+        // writes waits.
+        bool later = false;
+        for (qsizetype j = count; j < m_unanswered.size() && !later; ++j)
+            later = m_unanswered.at(j).messageId != 0
+                && m_unanswered.at(j).messageId == m_unanswered.at(i).messageId;
+        if (!later)
+            giveUp(m_unanswered[i]);
+    }
+    // Told, the owner may have closed the connection, which empties the list.
+    m_unanswered.remove(0, qMin(count, m_unanswered.size()));
+}
+
+void ITcpClientThread::giveUp(Unanswered &entry)
+{
+    // The probe is the liveness's own question.
+    if (entry.settled() || entry.type == IInterface::SendDirect)
+        return;
+    const quint64 id = entry.messageId;
+    for (Unanswered &other : m_unanswered) {
+        if (other.messageId == id)
+            other.givenUp = true;
+    }
+    entry.givenUp = true;
+    if (m_pOwner)
+        m_pOwner->onMessageUnanswered(entry.data, entry.tag);
+}
+
+void ITcpClientThread::settle(quint64 messageId)
+{
+    if (messageId == 0)
+        return;
+    for (Unanswered &entry : m_unanswered) {
+        if (entry.messageId == messageId)
+            entry.answered = true;
+    }
+}
+
+qint64 ITcpClientThread::overdueAt(const Unanswered &entry) const
+{
+    // Before anything was measured, as long as the message is tried in
+    // all; then twice as long as answers take, and at least the time-out:
+    // a prompt device's answer that has not come by then does not come.
+    const qint64 span = m_answerMs < 0
+        ? qint64(entry.timeoutMs) * (1 + MaxResends)
+        : qMax<qint64>(entry.timeoutMs, 2 * qint64(m_answerMs));
+    return entry.writtenMs + span;
+}
+
+bool ITcpClientThread::isOverdue(const Unanswered &entry, qint64 now) const
+{
+    return now > overdueAt(entry);
+}
+
+void ITcpClientThread::armSweep()
+{
+    qint64 next = -1;
+    for (const Unanswered &entry : std::as_const(m_unanswered)) {
+        const qint64 due = entry.settled() ? entry.writtenMs + ForgetAfterMs : overdueAt(entry);
+        if (next < 0 || due < next)
+            next = due;
+    }
+    if (next < 0) {
+        m_sweepTimer.stop();
+        return;
+    }
+    m_sweepTimer.start(int(qBound<qint64>(0, next - m_clock.elapsed() + 1, ForgetAfterMs)));
+}
+
+void ITcpClientThread::sweep()
+{
+    if (!m_processing)
+        return;
+    const qint64 now = m_clock.elapsed();
+    for (qsizetype i = 0; i < m_unanswered.size(); ++i) {
+        // A message whose every write is overdue has no answer to come; the
+        // one being tried is settled by its own failures.
+        Unanswered &entry = m_unanswered[i];
+        if (entry.settled() || isCurrent(entry) || !isOverdue(entry, now))
+            continue;
+        bool waiting = false;
+        for (const Unanswered &other : std::as_const(m_unanswered))
+            waiting = waiting
+                || (other.messageId == entry.messageId && entry.messageId != 0
+                    && !isOverdue(other, now));
+        if (waiting)
+            continue;
+        giveUp(entry);
+        if (!m_processing)
+            return;
+    }
+    while (!m_unanswered.isEmpty() && now - m_unanswered.first().writtenMs > ForgetAfterMs) {
+        dropFirst(1);
+        m_pairingCertain = false;
+        if (!m_processing)
+            return;
+    }
+    armSweep();
+}
+
+void ITcpClientThread::takeAnswered(qsizetype index, qint64 now)
+{
+    const Unanswered entry = m_unanswered.at(index);
+    measure(now - entry.writtenMs);
+    // What was written before it has had its answer, or lost it.
+    dropFirst(index);
+    if (!m_processing || m_unanswered.isEmpty())
+        return;
+    m_unanswered.removeFirst();
+    settle(entry.messageId);
+    armSweep();
 }
 
 void ITcpClientThread::checkReplies()
@@ -195,7 +327,6 @@ void ITcpClientThread::checkReplies()
         if (!takeReplies(&answered))
             return;
     }
-    forgetOld();
     if (answered || m_state != WaitingForReply || m_replyTimer.isActive())
         return;
     const QString expected = QString::fromLatin1(m_current.expectedReply);
@@ -231,18 +362,24 @@ ITcpClientThread::Verdict ITcpClientThread::takeAnswer(const QByteArray &reply)
         const Verdict byVerdict = answerByte(reply.at(start));
         if (verdict == Verdict::None)
             verdict = byVerdict;
+        if (!m_processing)
+            return verdict;
     }
     const QByteArray text = reply.mid(start);
     if (text.isEmpty())
         return verdict;
-    // Lines that came together may answer several writes, one each.
+    // Lines that came together may answer several writes, one each; each
+    // reaches the owner with what it answers.
     const QList<QByteArray> lines = text.split('\r');
     for (const QByteArray &line : lines) {
-        const Verdict lineVerdict = line.isEmpty() ? Verdict::None : answerText(line);
+        quint64 tag = 0;
+        const Verdict lineVerdict = line.isEmpty() ? Verdict::None : answerText(line, &tag);
         if (verdict == Verdict::None)
             verdict = lineVerdict;
+        if (!m_pOwner || !m_processing)
+            break;
+        m_pOwner->onReplyLine(line, tag);
     }
-    deliverLines(text);
     return verdict;
 }
 
@@ -268,15 +405,6 @@ bool ITcpClientThread::isCurrent(const Unanswered &entry) const
     return entry.messageId == m_currentId && (m_state == WaitingForReply || m_state == Resend);
 }
 
-bool ITcpClientThread::isOverdue(const Unanswered &entry, qint64 now) const
-{
-    // Before anything was measured, as long as the message is tried in
-    // all; then a little more than twice as long as answers take.
-    const qint64 span = entry.timeoutMs
-        + (m_answerMs < 0 ? qint64(entry.timeoutMs) * MaxResends : 2 * qint64(m_answerMs));
-    return now - entry.writtenMs > span;
-}
-
 void ITcpClientThread::measure(qint64 answerMs)
 {
     // Up at once, down gently: one prompt answer does not make a slow
@@ -287,6 +415,10 @@ void ITcpClientThread::measure(qint64 answerMs)
 
 ITcpClientThread::Verdict ITcpClientThread::answerByte(char byte)
 {
+    if (m_unanswered.isEmpty()) {
+        m_pairingCertain = false;
+        return Verdict::None;
+    }
     // An acknowledge or refusal answers the oldest write whose answer may
     // still come; older ones are taken as never answered.
     const qint64 now = m_clock.elapsed();
@@ -295,28 +427,46 @@ ITcpClientThread::Verdict ITcpClientThread::answerByte(char byte)
         ++index;
     if (index == m_unanswered.size())
         index = 0; // all overdue: the oldest, in order, but not for certain
-    if (m_unanswered.isEmpty()) {
-        m_pairingCertain = false;
-        return Verdict::None;
-    }
     const Unanswered entry = m_unanswered.at(index);
     const bool overdue = isOverdue(entry, now);
-    if (index > 0 || overdue)
+    if (overdue || (index > 0 && !isLeftOver(index)))
         m_pairingCertain = false;
-    m_unanswered.remove(0, index + 1);
-    if (!overdue)
-        measure(now - entry.writtenMs);
     const bool current = isCurrent(entry);
+    const bool wasSettled = entry.settled();
+    if (overdue) {
+        // Not measured: it may answer anything.
+        dropFirst(index);
+        if (m_processing && !m_unanswered.isEmpty())
+            m_unanswered.removeFirst();
+        armSweep();
+    } else {
+        takeAnswered(index, now);
+    }
+    if (!m_processing)
+        return Verdict::None;
     if (byte != NakByte)
         return current ? Verdict::Passed : Verdict::None;
     // The owner hears of it in both modes: a refused get tells that the
     // device holds no value to show for it.
-    if (m_pairingCertain && !overdue && m_pOwner) {
+    if (m_pairingCertain && !overdue && !wasSettled && m_pOwner) {
         qDebug() << "Refused:" << entry.data;
         m_pOwner->onMessageRefused(entry.data);
     } else {
         qDebug() << "A refusal that cannot be paired for certain, left alone";
+        // It may answer any message that awaits a text: none of them is
+        // waited for as if its answer were still to come.
+        Unanswered paired = entry;
+        if (paired.type == IInterface::SendWaitReply && !wasSettled) {
+            paired.givenUp = false;
+            giveUp(paired);
+        }
+        for (qsizetype i = 0; i < m_unanswered.size() && m_processing; ++i) {
+            if (m_unanswered.at(i).type == IInterface::SendWaitReply)
+                giveUp(m_unanswered[i]);
+        }
     }
+    if (!m_processing)
+        return Verdict::None;
     if (current && !m_subscribed) {
         qDebug().noquote() << QTime::currentTime().toString(QStringLiteral("H:mm:ss.zzz"))
                            << "RECEIVED NAK, not ACK";
@@ -325,42 +475,49 @@ ITcpClientThread::Verdict ITcpClientThread::answerByte(char byte)
     return current ? Verdict::Passed : Verdict::None;
 }
 
-ITcpClientThread::Verdict ITcpClientThread::answerText(const QByteArray &text)
+bool ITcpClientThread::isLeftOver(qsizetype index) const
+{
+    // Skipping only writes of messages answered already, whose own answers
+    // may have been lost, loses no certainty; skipping a message that was
+    // never answered does.
+    for (qsizetype i = 0; i < index; ++i) {
+        const Unanswered &skipped = m_unanswered.at(i);
+        if (!skipped.answered && skipped.messageId != m_unanswered.at(index).messageId)
+            return false;
+    }
+    return true;
+}
+
+ITcpClientThread::Verdict ITcpClientThread::answerText(const QByteArray &text, quint64 *pTag)
 {
     // A text answers the write that waits for it, and so ends the wait of
-    // every write before it.
-    for (qsizetype i = 0; i < m_unanswered.size(); ++i) {
-        const Unanswered &entry = m_unanswered.at(i);
-        if (!answers(text, entry.expectedReply))
-            continue;
-        measure(m_clock.elapsed() - entry.writtenMs);
-        const bool current = isCurrent(entry);
-        m_unanswered.remove(0, i + 1);
-        m_pairingCertain = true;
-        return current ? Verdict::Passed : Verdict::None;
-    }
-    return Verdict::None;
-}
-
-void ITcpClientThread::forgetOld()
-{
+    // every write before it. A write whose answer can no longer come is
+    // passed over for a later one that expects the same.
     const qint64 now = m_clock.elapsed();
-    while (!m_unanswered.isEmpty() && now - m_unanswered.first().writtenMs > ForgetAfterMs) {
-        m_unanswered.removeFirst();
-        m_pairingCertain = false;
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < m_unanswered.size(); ++i) {
+        if (!answers(text, m_unanswered.at(i).expectedReply))
+            continue;
+        if (found < 0)
+            found = i;
+        if (!isOverdue(m_unanswered.at(i), now)) {
+            found = i;
+            break;
+        }
     }
-}
-
-void ITcpClientThread::deliverLines(const QByteArray &text)
-{
-    if (!m_pOwner || text.isEmpty())
-        return;
-    const QList<QByteArray> lines = text.split('\r');
-    for (const QByteArray &line : lines) {
-        if (!m_pOwner)
-            return;
-        m_pOwner->onDataReceived(line, QString());
+    if (found < 0) {
+        // A text that answers nothing written, and that the device does
+        // not send by itself, may stand for an answer that was counted on.
+        if (m_pOwner && !m_pOwner->isReport(text))
+            m_pairingCertain = false;
+        return Verdict::None;
     }
+    const Unanswered entry = m_unanswered.at(found);
+    const bool current = isCurrent(entry);
+    *pTag = entry.answered ? 0 : entry.tag;
+    takeAnswered(found, now);
+    m_pairingCertain = true;
+    return current ? Verdict::Passed : Verdict::None;
 }
 
 void ITcpClientThread::handleFailure(bool timedOut)

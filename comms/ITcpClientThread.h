@@ -12,13 +12,24 @@
 // three times in all.
 //
 // A device answers its commands in order, each once, but not always within
-// the time-out: a slow but healthy device answers a second later. So every
-// write is kept until its answer comes or can no longer be expected, and
-// each answer is paired with what it answers. A text answers the write
-// whose expected reply it begins with (and ends the wait of every write
-// before it); an acknowledge or refusal byte answers the oldest write. Text
-// lines always reach the owner, which routes them by their content,
-// whenever they come and whatever is awaited then.
+// the time-out, and not always at all: a slow but healthy device answers a
+// second later, and a line may lose an answer. So every write is kept
+// until its answer comes or can no longer be expected, and each answer is
+// paired with what it answers. A text answers the write whose expected
+// reply it begins with and whose answer may still come (and ends the wait
+// of every write before it); an acknowledge or refusal byte answers the
+// oldest write whose answer may still come. So the answer to a message
+// written again, after its first answer was lost, is measured from the
+// write it answers, and a lost answer does not make a prompt device look
+// late. Once a message is answered, its other writes are awaited only so
+// that their own answers, from a late device, are not taken for another
+// message's. Text lines always reach the owner, which routes them by
+// their content, whenever they come and whatever is awaited then, each
+// with the tag of the message it answers.
+//
+// The owner hears of every message whose answer can no longer be
+// expected: a later one was answered first, its time is up, or a refusal
+// came that may be its own but cannot be paired for certain.
 //
 // How late the device answers is measured on the connection. While it
 // answers within the time-out, a message that times out is written again,
@@ -40,6 +51,8 @@ public:
 
     void setSubscribed(bool subscribed);
     bool isSubscribed() const { return m_subscribed; }
+    // Writes whose message's answer is still awaited.
+    int awaitedAnswers() const;
     // Answers are seen to come later than the message's time-out.
     bool isDeviceLate() const;
     // A write past the queue (the line probe) will be answered like any.
@@ -71,6 +84,7 @@ private:
     // What one reply did to the current message.
     enum class Verdict { None, Passed, Failed };
 
+    // A message written and not yet answered.
     struct Unanswered
     {
         QByteArray data;
@@ -79,6 +93,13 @@ private:
         int timeoutMs = 0;
         qint64 writtenMs = 0;
         quint64 messageId = 0;
+        quint64 tag = 0;
+        // The message was answered: the write waits for its own answer
+        // only so that it is not taken for another's.
+        bool answered = false;
+        // The owner was told the message's answer can no longer be expected.
+        bool givenUp = false;
+        bool settled() const { return answered || givenUp; }
     };
     // Bounds the list when a device leaves answers out.
     static constexpr int MaxUnanswered = 64;
@@ -95,24 +116,42 @@ private:
     bool takeReplies(bool *pAnswered);
     Verdict takeAnswer(const QByteArray &reply);
     Verdict answerByte(char byte);
-    Verdict answerText(const QByteArray &line);
+    // Pairs a text line; *pTag is the tag of the message it answers.
+    Verdict answerText(const QByteArray &line, quint64 *pTag);
     // Whether a reply line answers a write that expects the text.
     static bool answers(const QByteArray &line, const QByteArray &expected);
-    void deliverLines(const QByteArray &text);
     void handleFailure(bool timedOut);
     void noteWritten(quint64 messageId);
     // Keeps the write until its answer comes, the oldest giving way at the
     // bound.
     void remember(const Unanswered &entry);
+    // Takes the first count writes off the list: their answers will not
+    // come.
+    void dropFirst(qsizetype count);
+    // Tells the owner once that the message's answer can no longer be
+    // expected.
+    void giveUp(Unanswered &entry);
+    void settle(quint64 messageId);
+    // Pairs the answer with the write at index.
+    void takeAnswered(qsizetype index, qint64 now);
+    // Whether the writes before index are only those of messages already
+    // answered.
+    bool isLeftOver(qsizetype index) const;
     void measure(qint64 answerMs);
     // Whether the answer to the write can no longer be expected.
     bool isOverdue(const Unanswered &entry, qint64 now) const;
-    void forgetOld();
+    qint64 overdueAt(const Unanswered &entry) const;
+    // Gives up what is overdue and forgets what is old; then waits for the
+    // next entry to fall due.
+    void sweep();
+    void armSweep();
     bool isCurrent(const Unanswered &entry) const;
 
     bool m_subscribed = false;
     QList<Unanswered> m_unanswered;
     QElapsedTimer m_clock;
+    // Fires when the oldest answer still awaited falls due.
+    QTimer m_sweepTimer;
     // The current message, and the next one's.
     quint64 m_currentId = 0;
     quint64 m_nextId = 1;

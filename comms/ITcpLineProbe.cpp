@@ -59,9 +59,43 @@ void ITcpLineProbe::noteLine(const QByteArray &line)
         m_answeredGet = get + '\r';
 }
 
-QByteArray ITcpLineProbe::text() const
+void ITcpLineProbe::noteWritten(const QByteArray &bytes)
 {
-    if (!m_subscriptionAnswered && !m_answeredGet.isEmpty())
-        return m_answeredGet;
+    if (bytes == QByteArrayLiteral("SUB\r"))
+        m_subscriptionAsked = true;
+}
+
+QByteArray ITcpLineProbe::text(const QByteArray &boundGet) const
+{
+    if (!m_subscriptionAnswered) {
+        if (!m_answeredGet.isEmpty())
+            return m_answeredGet;
+        if (m_subscriptionAsked && isBoundGet(boundGet))
+            return boundGet;
+    }
     return QByteArrayLiteral("SUB\r");
+}
+
+QHash<QString, QByteArray> &ITcpLineProbe::boundGets()
+{
+    // The GUI thread's alone, as every connection is.
+    static QHash<QString, QByteArray> gets;
+    return gets;
+}
+
+bool ITcpLineProbe::isBoundGet(const QByteArray &get)
+{
+    return get.endsWith('\r') && get.size() <= MaxGetBytes
+        && !getOfReply(get.chopped(1) + "=").isEmpty();
+}
+
+void ITcpLineProbe::offerBoundGet(const QString &endpoint, const QByteArray &get)
+{
+    if (isBoundGet(get))
+        boundGets().insert(endpoint, get);
+}
+
+QByteArray ITcpLineProbe::boundGet(const QString &endpoint)
+{
+    return boundGets().value(endpoint);
 }

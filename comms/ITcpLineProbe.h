@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QString>
 
 // What the line probe asks the device behind a TCP connection.
 //
@@ -10,6 +12,12 @@
 // asked that get instead. The get is read off the answer itself, never
 // paired with what was written, so an answer that comes late or out of
 // order still names a get the device answers.
+//
+// A device that has been asked "SUB" and left it unanswered, and has
+// answered no get yet, is asked a get that the project binds to its
+// address and port instead, whichever connection the project made to it
+// asks: a page that asks the device nothing still tells whether it is
+// there.
 //
 // What it learns outlasts the connection: the next one asks the same.
 class ITcpLineProbe
@@ -21,8 +29,16 @@ public:
 
     // Framed reply lines, separated by carriage returns or ";".
     void noteLines(const QByteArray &lines);
-    // The probe to write, with its carriage return.
-    QByteArray text() const;
+    // Bytes written to the device.
+    void noteWritten(const QByteArray &bytes);
+    // The probe to write, with its carriage return; boundGet is a get the
+    // project binds to the device, or empty.
+    QByteArray text(const QByteArray &boundGet = QByteArray()) const;
+
+    // The gets the project binds to each device, by "address:port", for
+    // every connection to it; the newest offer of an address stands.
+    static void offerBoundGet(const QString &endpoint, const QByteArray &get);
+    static QByteArray boundGet(const QString &endpoint);
 
     bool hasAnsweredSubscription() const { return m_subscriptionAnswered; }
     // The last get the device answered, with its carriage return; empty
@@ -31,7 +47,12 @@ public:
 
 private:
     void noteLine(const QByteArray &line);
+    // A get command such as the probe may write: the form of a value get,
+    // printable, with its carriage return.
+    static bool isBoundGet(const QByteArray &get);
+    static QHash<QString, QByteArray> &boundGets();
 
     QByteArray m_answeredGet;
     bool m_subscriptionAnswered = false;
+    bool m_subscriptionAsked = false;
 };

@@ -56,8 +56,9 @@ void ITcpLiveness::stop()
     m_answerSpanTimer.stop();
 }
 
-void ITcpLiveness::noteWrite()
+void ITcpLiveness::noteWrite(const QByteArray &bytes)
 {
+    m_lineProbe.noteWritten(bytes);
     startQuietInterval();
 }
 
@@ -166,7 +167,7 @@ void ITcpLiveness::onPaceTimeout()
 void ITcpLiveness::probe()
 {
     m_heardSinceAttempt = false;
-    if (!m_pLine->writeProbe(m_lineProbe.text()))
+    if (!m_pLine->writeProbe(m_lineProbe.text(m_pLine->boundGet())))
         return;
     m_probeTimes.append(m_clock.elapsed());
     armAnswerSpan();

@@ -48,6 +48,9 @@ public:
         virtual bool isAskingDevice() const = 0;
         // The device's address, for the host check and the debug output.
         virtual QString hostAddress() const = 0;
+        // A get the project binds to the device, for a device that leaves
+        // "SUB" unanswered; empty when there is none.
+        virtual QByteArray boundGet() const { return QByteArray(); }
     };
 
     static constexpr int QuietIntervalMs = 30000;
@@ -76,7 +79,7 @@ public:
     bool isStarted() const { return m_started; }
 
     // Bytes went out: the quiet interval runs unless it does already.
-    void noteWrite();
+    void noteWrite(const QByteArray &bytes = QByteArray());
     // A queued message is written (again); its failure counts unless the
     // device answers something after this.
     void noteAttempt() { m_heardSinceAttempt = false; }

@@ -34,6 +34,11 @@ bool PProtocol::requestValue(TTransform *pTransform)
     return false;
 }
 
+void PProtocol::noteBoundTransform(TTransform *pTransform)
+{
+    Q_UNUSED(pTransform);
+}
+
 bool PProtocol::sendBatch(const QList<TTransform *> &transforms)
 {
     Q_UNUSED(transforms);
@@ -67,6 +72,24 @@ void PProtocol::onReplyTimeout(const QString &expected)
 void PProtocol::onMessageRefused(const QByteArray &message)
 {
     Q_UNUSED(message);
+}
+
+void PProtocol::onReplyLine(const QByteArray &line, quint64 answeredTag)
+{
+    Q_UNUSED(answeredTag);
+    onDataReceived(line, QString());
+}
+
+void PProtocol::onMessageUnanswered(const QByteArray &message, quint64 tag)
+{
+    Q_UNUSED(message);
+    Q_UNUSED(tag);
+}
+
+bool PProtocol::isReport(const QByteArray &line) const
+{
+    Q_UNUSED(line);
+    return true;
 }
 
 QString PProtocol::protocolName() const

@@ -40,6 +40,9 @@ public:
     virtual bool sendAction(TTransform *pTransform);
     // Get command for the transform's value; false when nothing was sent.
     virtual bool requestValue(TTransform *pTransform);
+    // A control of the project is bound to the transform: what the protocol
+    // may ask its device, whether or not the control is ever shown.
+    virtual void noteBoundTransform(TTransform *pTransform);
     // Several transforms' requests in one message.
     virtual bool sendBatch(const QList<TTransform *> &transforms);
     virtual bool sendFile(const QString &path);
@@ -54,6 +57,18 @@ public:
     // answers are paired with messages after the fact (a set, a
     // subscription, a get).
     virtual void onMessageRefused(const QByteArray &message);
+    // One reply line, with the tag of the queued message it answers (0
+    // when it answers none for certain: a report, a late answer). By
+    // default handed on to onDataReceived.
+    virtual void onReplyLine(const QByteArray &line, quint64 answeredTag);
+    // The answer to a written message can no longer be expected: a later
+    // write was answered first, its time is up, or a refusal that may be
+    // its own came and could not be paired for certain.
+    virtual void onMessageUnanswered(const QByteArray &message, quint64 tag);
+    // Whether a line that answers no write is one the device sends by
+    // itself; any other such line leaves the transport unsure which write
+    // the next acknowledge or refusal answers. Yes by default.
+    virtual bool isReport(const QByteArray &line) const;
     virtual QString protocolName() const;
     virtual void setInterface(IInterface *pInterface);
     // Stores the model and takes the model's host as the protocol's host.

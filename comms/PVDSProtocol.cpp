@@ -125,6 +125,7 @@ bool subBlockName(const TTransform *pTransform, const char *use, QString *pName)
 PVDSProtocol::PVDSProtocol(QObject *parent)
     : PProtocol(parent)
 {
+    m_levelClock.start();
 }
 
 PVDSProtocol::~PVDSProtocol() = default;
@@ -151,6 +152,8 @@ void PVDSProtocol::attachTransport()
     if (m_transportAttached || !pInterface || !host())
         return;
     m_transportAttached = true;
+    if (!m_probeGet.isEmpty())
+        pInterface->offerProbe(m_probeGet);
     m_manager.setInterface(pInterface);
     // A reconnect starts without the device's subscriptions, and the client
     // announces only its first connection: forget the table when the line
@@ -165,6 +168,7 @@ void PVDSProtocol::onTransportStateChanged(bool connected)
     if (connected || canReachDevice())
         return;
     m_unconfirmedSets.clear();
+    m_levelAsked.clear();
     // The client has already cleared its own subscription state.
     m_manager.unsubscribeAll(false);
     m_manager.setSubscribed(false);
@@ -389,18 +393,20 @@ bool PVDSProtocol::sendSet(TTransform *pTransform, SetMode mode)
         return false;
     IInterface *pInterface = transport();
     const bool subscribed = pInterface->isSubscribed();
+    const QByteArray parameter = parameterKey(pTransform);
     for (const QString &command : std::as_const(commands)) {
         IInterface::Message message;
         message.type = subscribed ? IInterface::SendNoReply : IInterface::SendWaitAck;
         message.data = command.toUtf8();
         message.timeoutMs = ReplyTimeoutMs;
+        message.parameter = parameter;
         // The multi-assign commands are the telephone's keys and actions.
         message.once = mode == SetMode::Once || kind == TBinding::StructMultiAssign;
         if (mode == SetMode::Latest && kind != TBinding::StructRawCommand && !message.once)
             message.key = parameterOf(message.data, kind);
         if (subscribed)
             rememberSet(message.data, pTransform);
-        pInterface->queueMessage(message);
+        queue(message);
     }
     return true;
 }
@@ -408,16 +414,36 @@ bool PVDSProtocol::sendSet(TTransform *pTransform, SetMode mode)
 QByteArray PVDSProtocol::parameterOf(const QByteArray &set, quint32 kind)
 {
     // What a set command names before its value: "SA \"name\">1=", "SG 1a,",
-    // "SS ".
+    // "SS ". A quoted name may hold "=" or "," itself: the address ends
+    // after its closing quote.
     if (kind == TBinding::StructSystem)
         return set.left(3);
-    qsizetype end = set.indexOf('=');
+    const qsizetype from = set.lastIndexOf('"') + 1;
+    qsizetype end = set.indexOf('=', from);
     if (end < 0)
-        end = set.indexOf(',');
+        end = set.indexOf(',', from);
     return end < 0 ? QByteArray() : set.left(end + 1);
 }
 
-void PVDSProtocol::queueRequest(const QByteArray &bytes, const QByteArray &expected)
+QByteArray PVDSProtocol::parameterKey(TTransform *pTransform)
+{
+    // A parameter is known by the command that reads it.
+    Command command;
+    if (!pTransform || !pTransform->owner()
+        || pTransform->owner()->addressStruct() == TBinding::StructLevelList
+        || !buildGetCommand(pTransform, &command))
+        return QByteArray();
+    return command.text.toUtf8();
+}
+
+quint64 PVDSProtocol::queue(IInterface::Message message)
+{
+    message.tag = m_nextTag++;
+    transport()->queueMessage(message);
+    return message.tag;
+}
+
+quint64 PVDSProtocol::queueRequest(const QByteArray &bytes, const QByteArray &expected)
 {
     IInterface::Message message;
     message.type = IInterface::SendWaitReply;
@@ -426,7 +452,8 @@ void PVDSProtocol::queueRequest(const QByteArray &bytes, const QByteArray &expec
     message.timeoutMs = ReplyTimeoutMs;
     // The same question unsent twice asks nothing more.
     message.key = bytes;
-    transport()->queueMessage(message);
+    message.parameter = bytes;
+    return queue(message);
 }
 
 void PVDSProtocol::rememberSet(const QByteArray &bytes, TTransform *pTransform)
@@ -485,7 +512,29 @@ bool PVDSProtocol::requestValue(TTransform *pTransform)
     Command command;
     if (!buildGetCommand(pTransform, &command))
         return false;
+    offerProbe(command);
     return sendCommand(command, int(kind), pTransform);
+}
+
+void PVDSProtocol::noteBoundTransform(TTransform *pTransform)
+{
+    Command command;
+    if (pTransform && pTransform->owner()
+        && pTransform->owner()->addressStruct() != TBinding::StructLevelList
+        && buildGetCommand(pTransform, &command))
+        offerProbe(command);
+}
+
+void PVDSProtocol::offerProbe(const Command &command)
+{
+    // A value get of the project, which any device of the family answers,
+    // if only with a refusal: the line probe of a device that leaves "SUB"
+    // unanswered.
+    if (!m_probeGet.isEmpty() || !command.text.startsWith(QLatin1String("GA")))
+        return;
+    m_probeGet = command.text.toUtf8();
+    if (transport())
+        transport()->offerProbe(m_probeGet);
 }
 
 void PVDSProtocol::requestMeterStatus(TTransform *pTransform)
@@ -520,11 +569,22 @@ bool PVDSProtocol::sendLevelRequest(TTransform *pTransform)
     // Level lists are always polled: the device pushes no meter values.
     m_manager.addRequest(command.text, TBinding::StructLevelList, pTransform, QString());
     // Each meter asks for itself, as ever: two meters of one card are two
-    // requests.
-    const QByteArray bytes = command.text.toUtf8();
-    const QByteArray expected = command.expected.toUtf8();
-    transport()->send(bytes.constData(), int(bytes.size()), IInterface::SendWaitReply,
-                      expected.constData(), ReplyTimeoutMs);
+    // requests. But while its last request is unanswered it asks nothing
+    // more: a device that answers late gets fewer requests, not a longer
+    // queue.
+    if (m_levelAsked.contains(pTransform)
+        && m_levelClock.elapsed() - m_levelAsked.value(pTransform).askedMs < LevelAnswerWaitMs)
+        return true;
+    IInterface *pInterface = transport();
+    if (pInterface->dropsLevelRequests())
+        return true;
+    IInterface::Message message;
+    message.type = IInterface::SendWaitReply;
+    message.data = command.text.toUtf8();
+    message.expectedReply = command.expected.toUtf8();
+    message.timeoutMs = ReplyTimeoutMs;
+    const qint64 askedMs = m_levelClock.elapsed();
+    m_levelAsked.insert(pTransform, {queue(message), askedMs});
     return true;
 }
 
@@ -547,7 +607,10 @@ bool PVDSProtocol::sendCommand(const Command &command, int kind, TTransform *pTr
     if (requestClass == SMSubscriptionManager::RequestClass::Subscribe) {
         if (subscription.isEmpty())
             return true;
-        queueRequest((subscription + kCr).toUtf8(), (subscription + QStringLiteral(",yes")).toUtf8());
+        // Answered by any text that begins with it: ",yes" confirms,
+        // anything else refuses.
+        m_manager.noteSubscriptionSent(subscription);
+        queueRequest((subscription + kCr).toUtf8(), subscription.toUtf8());
         return true;
     }
     // The key is already asked for, or the device reports it by itself.
@@ -562,6 +625,8 @@ bool PVDSProtocol::onDataReceived(const QByteArray &data, const QString &errorTe
     if (data.isEmpty())
         return false;
     const QString line = QString::fromUtf8(data);
+    if (isSubscriptionRefusal(line))
+        m_manager.onRequestRefused(line.left(line.lastIndexOf(QLatin1Char('"')) + 1));
     // Delivering can make widgets request again, which may change the
     // table: take what is needed first.
     QList<QPair<int, QPointer<TTransform>>> targets;
@@ -574,6 +639,56 @@ bool PVDSProtocol::onDataReceived(const QByteArray &data, const QString &errorTe
         dispatchReply(data, target.first, target.second);
     }
     return !targets.isEmpty();
+}
+
+bool PVDSProtocol::isSubscriptionRefusal(const QString &line)
+{
+    // A value subscription answered by anything but ",yes" after its own
+    // text: "SUB \"GA\"Gain\">1\",no".
+    if (!line.startsWith(QLatin1String("SUB \"")))
+        return false;
+    const qsizetype close = line.lastIndexOf(QLatin1Char('"'));
+    if (close <= 5)
+        return false;
+    QString rest = line.mid(close + 1);
+    if (rest.endsWith(QLatin1Char('\r')))
+        rest.chop(1);
+    return rest != QLatin1String(",yes");
+}
+
+void PVDSProtocol::onReplyLine(const QByteArray &line, quint64 answeredTag)
+{
+    settleLevelRequest(answeredTag);
+    PProtocol::onReplyLine(line, answeredTag);
+}
+
+void PVDSProtocol::onMessageUnanswered(const QByteArray &message, quint64 tag)
+{
+    const QString command = QString::fromUtf8(message).trimmed();
+    if (command.startsWith(QLatin1String("SUB \""))) {
+        m_manager.onSubscriptionUnanswered(command);
+        return;
+    }
+    settleLevelRequest(tag);
+}
+
+void PVDSProtocol::settleLevelRequest(quint64 tag)
+{
+    // The meter whose request it was may ask again: an answer that reached
+    // every meter of the card answers only the one that asked.
+    if (tag == 0)
+        return;
+    for (auto it = m_levelAsked.begin(); it != m_levelAsked.end(); ++it) {
+        if (it.value().tag == tag) {
+            m_levelAsked.erase(it);
+            return;
+        }
+    }
+}
+
+bool PVDSProtocol::isReport(const QByteArray &line) const
+{
+    return m_manager.isReport(QString::fromUtf8(line));
 }
 
 void PVDSProtocol::dispatchReply(const QByteArray &data, int id, TTransform *pTransform)
@@ -781,6 +896,7 @@ void PVDSProtocol::resetSubscriptions()
 bool PVDSProtocol::onOnlineStateChanged(bool online)
 {
     if (!online) {
+        m_levelAsked.clear();
         m_manager.unsubscribeAll(false);
         m_manager.setSubscribed(false);
         m_subscribed = false;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "comms/IInterface.h"
 #include "comms/PProtocol.h"
 #include "comms/SMSubscriptionManager.h"
 #include "comms/TTransform.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -39,6 +42,10 @@ public:
     bool sendAction(TTransform *pTransform) override;
     bool requestValue(TTransform *pTransform) override;
     bool onDataReceived(const QByteArray &data, const QString &errorText) override;
+    void onReplyLine(const QByteArray &line, quint64 answeredTag) override;
+    void onMessageUnanswered(const QByteArray &message, quint64 tag) override;
+    bool isReport(const QByteArray &line) const override;
+    void noteBoundTransform(TTransform *pTransform) override;
     void onReplyTimeout(const QString &expected) override;
     void onMessageRefused(const QByteArray &message) override;
     QString protocolName() const override { return QStringLiteral("VDS"); }
@@ -59,6 +66,17 @@ public:
     // The parameter a set command writes, by which a newer set replaces an
     // unsent older one; empty when it has none.
     static QByteArray parameterOf(const QByteArray &set, quint32 kind);
+    // The get command of the transform's parameter, which names it in the
+    // queue; empty when it has none.
+    static QByteArray parameterKey(TTransform *pTransform);
+    // A value subscription's answer that refuses it.
+    static bool isSubscriptionRefusal(const QString &line);
+
+    // How long a meter's unanswered level request keeps it from asking
+    // again, at most.
+    static constexpr int LevelAnswerWaitMs = 10000;
+    // The meters whose level request is unanswered.
+    int levelRequestsAwaited() const { return int(m_levelAsked.size()); }
 
     SMSubscriptionManager *subscriptionManager() { return &m_manager; }
     TTransform *lastRequested() const { return m_pLastRequested; }
@@ -73,9 +91,12 @@ private:
 
     void onTransportStateChanged(bool connected);
     bool sendSet(TTransform *pTransform, SetMode mode);
+    // Queues a message with the protocol's next tag, which it answers.
+    quint64 queue(IInterface::Message message);
     // Queues a command whose answer is awaited; a newer one of the same
     // text replaces it while it is unsent.
-    void queueRequest(const QByteArray &bytes, const QByteArray &expected);
+    quint64 queueRequest(const QByteArray &bytes, const QByteArray &expected);
+    void offerProbe(const Command &command);
     bool sendCommand(const Command &command, int kind, TTransform *pTransform);
     bool sendLevelRequest(TTransform *pTransform);
     void setSubscribedEverywhere(bool subscribed);
@@ -92,6 +113,18 @@ private:
     // refusal names the set by its bytes. The newest few are kept.
     static constexpr int MaxUnconfirmedSets = 64;
     QList<QPair<QByteArray, QPointer<TTransform>>> m_unconfirmedSets;
+
+    struct LevelAsk
+    {
+        quint64 tag = 0;
+        qint64 askedMs = 0;
+    };
+    void settleLevelRequest(quint64 tag);
+    QHash<TTransform *, LevelAsk> m_levelAsked;
+    QElapsedTimer m_levelClock;
+    quint64 m_nextTag = 1;
+    // A get of the project's for the line probe.
+    QByteArray m_probeGet;
 
     QPointer<TTransform> m_pLastRequested;
     SMSubscriptionManager m_manager;

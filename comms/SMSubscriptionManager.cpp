@@ -27,6 +27,7 @@ QStringList whiteSpaceTokens(const QString &line)
 SMSubscriptionManager::SMSubscriptionManager(QObject *parent)
     : QObject(parent)
 {
+    m_clock.start();
 }
 
 SMSubscriptionManager::~SMSubscriptionManager()
@@ -85,7 +86,7 @@ QString SMSubscriptionManager::addRequest(const QString &command, int id, TTrans
         onConnectionActive();
     }
 
-    const bool polled = !m_subscribed || m_polledInstead.contains(key);
+    const bool polled = !m_subscribed || m_polledInstead.contains(key) || waitsForRetry(key);
     auto it = m_table.find(key);
     if (it == m_table.end()) {
         storeRecord(key, id, pTarget, requestText);
@@ -150,6 +151,75 @@ QString SMSubscriptionManager::pollClass(const QString &key, RoutingInfo *pRecor
     return shares ? QString() : RequestClass::Poll;
 }
 
+bool SMSubscriptionManager::waitsForRetry(const QString &key)
+{
+    const auto it = m_unconfirmed.find(key);
+    if (it == m_unconfirmed.end())
+        return false;
+    if (m_clock.elapsed() - it.value() < m_retryMs)
+        return true;
+    m_unconfirmed.erase(it);
+    return false;
+}
+
+QString SMSubscriptionManager::subscribedKey(const QString &subscription) const
+{
+    QString command = subscription;
+    if (command.endsWith(QLatin1Char('\r')))
+        command.chop(1);
+    const QString start = QStringLiteral("SUB \"");
+    if (!command.startsWith(start) || !command.endsWith(QLatin1Char('"'))
+        || command.size() <= start.size() + 1)
+        return QString();
+    return registeredKey(command.mid(start.size(), command.size() - start.size() - 1));
+}
+
+void SMSubscriptionManager::noteSubscriptionSent(const QString &subscription)
+{
+    QString command = subscription;
+    if (command.endsWith(QLatin1Char('\r')))
+        command.chop(1);
+    m_subscriptionSent.insert(command, m_routedLines);
+}
+
+void SMSubscriptionManager::onSubscriptionUnanswered(const QString &subscription)
+{
+    if (!m_subscribed)
+        return;
+    QString command = subscription;
+    if (command.endsWith(QLatin1Char('\r')))
+        command.chop(1);
+    const QString key = subscribedKey(command);
+    if (key.isEmpty() || m_polledInstead.contains(key) || m_unconfirmed.contains(key))
+        return;
+    // A value of the key since it went out: the device holds it, and only
+    // the confirmation was lost.
+    const auto sent = m_subscriptionSent.constFind(command);
+    if (sent != m_subscriptionSent.cend() && m_lastRouted.value(key) > sent.value())
+        return;
+    // Not held: nothing to unsubscribe later, and asked again in time.
+    if (m_table.contains(command))
+        qDeleteAll(m_table.take(command));
+    m_subscriptionSent.remove(command);
+    m_unconfirmed.insert(key, m_clock.elapsed());
+    qDebug().noquote() << "Subscription unanswered, polling instead:" << key;
+}
+
+bool SMSubscriptionManager::isReport(const QString &line) const
+{
+    if (!m_subscribed)
+        return false;
+    const QString key = keyOfLine(line);
+    if (key.isEmpty())
+        return false;
+    QString subscribed = key;
+    if (key == QLatin1String("S"))
+        subscribed = QStringLiteral("GS");
+    else if (subscribed.endsWith(QLatin1Char(',')))
+        subscribed.chop(1);
+    return m_table.contains(QStringLiteral("SUB \"") + subscribed + QLatin1Char('"'));
+}
+
 QString SMSubscriptionManager::registeredKey(const QString &command) const
 {
     // A system get "GS " is registered as "S", a room query with a ","
@@ -179,6 +249,8 @@ void SMSubscriptionManager::onRequestRefused(const QString &refused)
         const QString key = registeredKey(command.mid(5, command.size() - 6));
         if (key.isEmpty() || m_polledInstead.contains(key))
             return;
+        m_unconfirmed.remove(key);
+        m_subscriptionSent.remove(command);
         // The device never held it: nothing to unsubscribe later.
         if (m_table.contains(command))
             qDeleteAll(m_table.take(command));
@@ -211,43 +283,43 @@ QList<TTransform *> SMSubscriptionManager::askersOf(const QString &command) cons
     return askers;
 }
 
-QList<RoutingInfo *> SMSubscriptionManager::routeReply(const QString &input)
+QString SMSubscriptionManager::keyOfLine(const QString &input) const
 {
     QString line = input;
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
-    QString key;
-    const bool hasEquals = line.contains(QLatin1Char('='));
-    if (hasEquals) {
+    if (line.contains(QLatin1Char('='))) {
         const QStringList parts = line.split(QLatin1Char('='));
-        if (parts.size() != 2)
-            return {};
-        key = parts.at(0);
-    } else if (line.startsWith(QLatin1String("GRC "))) {
-        key = line.section(QLatin1Char(','), 0, 0) + QLatin1Char(',');
-    } else if (line.startsWith(QLatin1String("GL"))) {
+        return parts.size() == 2 ? parts.at(0) : QString();
+    }
+    if (line.startsWith(QLatin1String("GRC ")))
+        return line.section(QLatin1Char(','), 0, 0) + QLatin1Char(',');
+    if (line.startsWith(QLatin1String("GL"))) {
         const QStringList tokens = whiteSpaceTokens(line);
         if (tokens.size() < 2)
-            return {};
-        key = tokens.at(0) + QLatin1Char(' ') + tokens.at(1);
-        if (!m_table.contains(key))
-            key = key.toUpper();
-    } else {
-        const QStringList parts = line.split(QLatin1Char(','));
-        if (parts.size() == 2) {
-            key = parts.at(0);
-        } else if (parts.size() == 1) {
-            const QStringList tokens = whiteSpaceTokens(line);
-            if (tokens.size() < 2)
-                return {};
-            key = tokens.at(0);
-        } else {
-            return {};
-        }
+            return QString();
+        const QString key = tokens.at(0) + QLatin1Char(' ') + tokens.at(1);
+        return m_table.contains(key) ? key : key.toUpper();
     }
+    const QStringList parts = line.split(QLatin1Char(','));
+    if (parts.size() == 2)
+        return parts.at(0);
+    if (parts.size() == 1) {
+        const QStringList tokens = whiteSpaceTokens(line);
+        return tokens.size() < 2 ? QString() : tokens.at(0);
+    }
+    return QString();
+}
+
+QList<RoutingInfo *> SMSubscriptionManager::routeReply(const QString &input)
+{
+    const QString key = keyOfLine(input);
+    if (key.isEmpty())
+        return {};
     const auto it = m_table.constFind(key);
     if (it == m_table.cend())
         return {};
+    m_lastRouted.insert(key, ++m_routedLines);
     // The poll's answer is in: a transform that registers from now on
     // would wait for it in vain.
     const auto state = m_pollStates.find(key);
@@ -284,6 +356,9 @@ void SMSubscriptionManager::unsubscribeAll(bool sendUns)
     m_pollStates.clear();
     m_polledInstead.clear();
     m_refusedKeys.clear();
+    m_unconfirmed.clear();
+    m_lastRouted.clear();
+    m_subscriptionSent.clear();
 }
 
 void SMSubscriptionManager::setInterface(IInterface *pInterface)

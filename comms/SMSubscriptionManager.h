@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -49,6 +50,15 @@ public:
     // polled instead; a polled key whose get is refused too is asked no
     // more until the table is emptied.
     void onRequestRefused(const QString &command);
+    // A subscription (its text, with or without its carriage return) went
+    // out: a line of its key from now on shows the device holds it.
+    void noteSubscriptionSent(const QString &subscription);
+    // A subscription got neither its confirmation nor a value in time. Its
+    // key is polled instead, and subscribed again once the retry interval
+    // has passed, with the next request of the key.
+    void onSubscriptionUnanswered(const QString &subscription);
+    // Whether a line is the device's own report of a subscription it holds.
+    bool isReport(const QString &line) const;
     // The transforms registered under a get command (with or without its
     // carriage return); none for a set or a subscription.
     QList<TTransform *> askersOf(const QString &command) const;
@@ -65,6 +75,12 @@ public:
     QStringList keys() const;
     bool isPolledInstead(const QString &key) const { return m_polledInstead.contains(key); }
     bool isAskedNoMore(const QString &key) const { return m_refusedKeys.contains(key); }
+    bool isAwaitingRetry(const QString &key) const { return m_unconfirmed.contains(key); }
+
+    static constexpr int SubscriptionRetryMs = 30000;
+    // How long an unanswered subscription's key is polled before it is
+    // subscribed again.
+    void setRetryInterval(int ms) { m_retryMs = ms; }
 
 public slots:
     void onConnectionActive();
@@ -90,6 +106,13 @@ private:
     // The table key under which a command (without carriage return) was
     // registered; empty when none.
     QString registeredKey(const QString &command) const;
+    // The key a reply line carries; empty when it carries none.
+    QString keyOfLine(const QString &line) const;
+    // The get key a subscription text subscribes; empty when it is none.
+    QString subscribedKey(const QString &subscription) const;
+    // Whether a key waits out its time before it is subscribed again;
+    // forgets the wait once it is over.
+    bool waitsForRetry(const QString &key);
 
     // Records per key, in the order they were registered; owned.
     QMap<QString, QList<RoutingInfo *>> m_table;
@@ -98,6 +121,16 @@ private:
     // those, the keys whose gets it refused too.
     QSet<QString> m_polledInstead;
     QSet<QString> m_refusedKeys;
+    // Keys whose subscription went unanswered, with when: polled until it
+    // is tried again.
+    QHash<QString, qint64> m_unconfirmed;
+    // Lines routed so far, the count at each key's last one, and at each
+    // subscription's sending.
+    quint64 m_routedLines = 0;
+    QHash<QString, quint64> m_lastRouted;
+    QHash<QString, quint64> m_subscriptionSent;
+    QElapsedTimer m_clock;
+    int m_retryMs = SubscriptionRetryMs;
     QPointer<ITcpClient> m_pClient;
     bool m_subscribed = false;
 };

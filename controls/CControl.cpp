@@ -270,8 +270,10 @@ void CControl::bind()
         resolveTransform();
         m_widgetBindingPending = true;
         m_replyCountAtBind = m_pTransform ? m_pTransform->replyCount() : 0;
-        if (!m_attributes.doNotPoll())
+        if (!m_attributes.doNotPoll()) {
+            noteBinding();
             requestState();
+        }
         return;
     }
     linkWidgets();
@@ -283,10 +285,18 @@ void CControl::bind()
         for (WWidget *pWidget : widgets())
             pWidget->setProtocol(pProtocol);
     }
-    if (!m_attributes.doNotPoll())
+    if (!m_attributes.doNotPoll()) {
+        noteBinding();
         requestState();
+    }
     for (WWidget *pWidget : widgets())
         pWidget->bound();
+}
+
+void CControl::noteBinding()
+{
+    if (m_pTransform && m_pNode && m_pNode->protocol())
+        m_pNode->protocol()->noteBoundTransform(m_pTransform);
 }
 
 void CControl::linkWidgets()

@@ -142,6 +142,8 @@ private:
     void linkWidgets();
     void linkWidgetsInParent();
     void applyToWidgets();
+    // Tells the protocol what the control may ask its device.
+    void noteBinding();
     void resolveTransform();
     void dropTransform();
     // The transform registry files a registered control by its node, name,

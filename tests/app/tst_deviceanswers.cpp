@@ -239,6 +239,7 @@ private slots:
     void hungDeviceLeavesGreenAndComesBack();
     void reconnectWithoutControlsShown_data();
     void reconnectWithoutControlsShown();
+    void ignoredSubOnTheOverview();
 };
 
 void TestDeviceAnswers::answersDecide_data()
@@ -429,6 +430,35 @@ void TestDeviceAnswers::reconnectWithoutControlsShown()
     QVERIFY(demo.showLevels());
     QVERIFY2(demo.followsMusicChange(subscribed), "the music fader never showed the device's -4.0");
     QCOMPARE(demo.device.connectionCount(), 2);
+}
+
+// The demo started on its Overview, which asks the processor nothing,
+// against a device that leaves "SUB" unanswered and answers everything
+// else, its ARX amplifier's line on the same device as in the demo: both
+// connections are judged by a get of the project's, and the indicator turns
+// green without a page being opened.
+void TestDeviceAnswers::ignoredSubOnTheOverview()
+{
+    SimulatedVdsDevice device;
+    device.setValueStoreEnabled(true);
+    device.setValue(kMusic, "-10.0");
+    device.setValue(kMic, "-20.0");
+    device.setSubscriptionIgnored(true);
+    const QString path = writeDemoAtPorts(device.port());
+    QVERIFY(!path.isEmpty());
+    ModelFixture f;
+    f.openConnected(path);
+    f.model->refreshCurrentPanel();
+    const auto isGreen = [&f]() {
+        return f.model->getInterfaceProperty(QStringLiteral("connectInd"))
+            .toString()
+            .endsWith(QStringLiteral("/indicator_grn.png"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(isGreen(), Patience);
+    QVERIFY(device.connectionCount() >= 2);
+    // Asked "SUB" first, then the get.
+    QVERIFY(exactly(device, "SUB") >= 1);
+    QVERIFY(device.commandCount("GA\"") >= 1);
 }
 
 VR_TEST_MAIN(TestDeviceAnswers)

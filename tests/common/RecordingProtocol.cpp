@@ -51,3 +51,27 @@ bool RecordingProtocol::onOnlineStateChanged(bool online)
     emit onlineStateChanged(online);
     return true;
 }
+
+void RecordingProtocol::onReplyLine(const QByteArray &line, quint64 answeredTag)
+{
+    answeredTags.append(answeredTag);
+    PProtocol::onReplyLine(line, answeredTag);
+}
+
+void RecordingProtocol::onMessageRefused(const QByteArray &message)
+{
+    refused.append(message);
+}
+
+void RecordingProtocol::onMessageUnanswered(const QByteArray &message, quint64 tag)
+{
+    Q_UNUSED(tag);
+    if (unansweredIgnores.isEmpty() || !message.startsWith(unansweredIgnores))
+        unanswered.append(message);
+}
+
+bool RecordingProtocol::isReport(const QByteArray &line) const
+{
+    Q_UNUSED(line);
+    return linesAreReports;
+}

@@ -32,6 +32,10 @@ public:
     bool requestValue(TTransform *pTransform) override;
     bool onDataReceived(const QByteArray &data, const QString &errorText) override;
     void onReplyTimeout(const QString &expected) override;
+    void onReplyLine(const QByteArray &line, quint64 answeredTag) override;
+    void onMessageRefused(const QByteArray &message) override;
+    void onMessageUnanswered(const QByteArray &message, quint64 tag) override;
+    bool isReport(const QByteArray &line) const override;
     void resetSubscriptions() override;
     bool isSubscribed() const override { return subscribed; }
     bool onOnlineStateChanged(bool online) override;
@@ -43,6 +47,16 @@ public:
     QList<QByteArray> lines;
     QStringList errorTexts;
     QStringList timeouts;
+    // The tag each line came with, in step with lines.
+    QList<quint64> answeredTags;
+    // Messages refused for certain, and those whose answer can no longer
+    // come.
+    QList<QByteArray> refused;
+    QList<QByteArray> unanswered;
+    // Unanswered messages that begin with this are not recorded.
+    QByteArray unansweredIgnores;
+    // Whether a line that answers nothing counts as the device's own.
+    bool linesAreReports = true;
     QList<bool> onlineChanges;
     int resetCount = 0;
     QList<QPointer<TTransform>> requests;

@@ -249,11 +249,13 @@ void SimulatedVdsDevice::onReadyRead(QTcpSocket *pSocket)
             continue;
         const bool scripted = isScripted(command.text);
         Response response;
-        if (!scripted && behaviourResponse(command.text, &response))
-            respond(pSocket, response);
-        else
-            respond(pSocket, m_storeEnabled && !scripted ? storeResponse(command.text)
-                                                         : responseFor(command.text));
+        if (scripted || !behaviourResponse(command.text, &response))
+            response = m_storeEnabled && !scripted ? storeResponse(command.text)
+                                                   : responseFor(command.text);
+        // Carried out, but its answer lost on the way.
+        if (m_answerLoss && m_answerLoss(int(m_commands.size()), command.text))
+            continue;
+        respond(pSocket, response);
         if (pSocket->state() != QAbstractSocket::ConnectedState)
             return; // closed or reset by the answer; the buffer went with it
     }
@@ -378,7 +380,8 @@ QByteArray SimulatedVdsDevice::getKeyOfSet(const QByteArray &command, QByteArray
         return (command.startsWith("SG") ? "GG" : "GN") + command.mid(2, comma - 2);
     }
     if (command.startsWith("SA")) {
-        const qsizetype equals = command.indexOf('=');
+        // A quoted name may hold "=" itself.
+        const qsizetype equals = command.indexOf('=', command.lastIndexOf('"') + 1);
         if (equals < 0)
             return QByteArray();
         *pValue = command.mid(equals + 1);
@@ -397,6 +400,8 @@ SimulatedVdsDevice::Response SimulatedVdsDevice::storeResponse(const QByteArray 
     if (command == "SUB")
         return Response::answer(m_subscriptionAccepted ? "SUB,yes\r" : "SUB,no\r");
     if (command.startsWith("SUB \"") && command.endsWith('"')) {
+        if (m_valueSubscriptionsRefused)
+            return Response::answer(command + ",no\r");
         const QByteArray subscribed = command.mid(5, command.size() - 6);
         if (!m_subscriptions.contains(subscribed))
             m_subscriptions.append(subscribed);

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -115,6 +116,13 @@ public:
     // The connection subscription "SUB" goes unanswered, as by a device
     // that does not know it; everything else is answered as before.
     void setSubscriptionIgnored(bool ignored) { m_subscriptionIgnored = ignored; }
+    // The answers the rule picks are lost on the way, as on a lossy line:
+    // the command is carried out, its answer never arrives. The rule is
+    // given the command's number (from 1, over every connection) and text.
+    using AnswerLoss = std::function<bool(int number, const QByteArray &command)>;
+    void setAnswerLoss(AnswerLoss loss) { m_answerLoss = std::move(loss); }
+    // Every value subscription is refused in words: its own text and ",no".
+    void setValueSubscriptionsRefusedInWords(bool refused) { m_valueSubscriptionsRefused = refused; }
 
     // What a flood sends.
     enum class FloodKind {
@@ -213,6 +221,8 @@ private:
     bool m_silent = false;
     int m_replyDelayMs = 0;
     bool m_subscriptionIgnored = false;
+    bool m_valueSubscriptionsRefused = false;
+    AnswerLoss m_answerLoss;
     bool m_subscriptionAccepted = true;
     QHash<QByteArray, QByteArray> m_values;
     QHash<QByteArray, QList<QByteArray>> m_levelLists;

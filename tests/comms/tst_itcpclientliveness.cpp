@@ -333,43 +333,74 @@ void TestITcpClientLiveness::probeText_data()
 {
     QTest::addColumn<QList<QByteArray>>("lines");
     QTest::addColumn<QByteArray>("probe");
+    // Whether "SUB" was written, and the get the project binds to the
+    // device.
+    QTest::addColumn<bool>("subAsked");
+    QTest::addColumn<QByteArray>("bound");
     const QByteArray ack(1, '\x06');
     const QByteArray nak(1, '\x15');
-    QTest::newRow("nothing heard") << QList<QByteArray>() << QByteArray("SUB\r");
+    QTest::newRow("nothing heard") << QList<QByteArray>() << QByteArray("SUB\r") << false << QByteArray();
     QTest::newRow("a get answered") << QList<QByteArray>{"GA\"Music\">1=-10.0"}
-                                    << QByteArray("GA\"Music\">1\r");
+                                    << QByteArray("GA\"Music\">1\r") << false << QByteArray();
     QTest::newRow("the last get answered")
         << QList<QByteArray>{"GA\"Music\">1=-10.0\rGA\"Mic\">2>3=1", "GG 1a,1"}
-        << QByteArray("GA\"Mic\">2>3\r");
+        << QByteArray("GA\"Mic\">2>3\r") << false << QByteArray();
     QTest::newRow("after other replies on one block")
-        << QList<QByteArray>{ack + "GA \"Zone\">1>2=0;S 1f"} << QByteArray("GA \"Zone\">1>2\r");
+        << QList<QByteArray>{ack + "GA \"Zone\">1>2=0;S 1f"} << QByteArray("GA \"Zone\">1>2\r") << false << QByteArray();
     QTest::newRow("SUB answered before") << QList<QByteArray>{"SUB,no", "GA\"Music\">1=-10.0"}
-                                         << QByteArray("SUB\r");
+                                         << QByteArray("SUB\r") << false << QByteArray();
     QTest::newRow("SUB answered after") << QList<QByteArray>{"GA\"Music\">1=-10.0", "SUB,yes"}
-                                        << QByteArray("SUB\r");
+                                        << QByteArray("SUB\r") << false << QByteArray();
     QTest::newRow("a subscription confirmed")
         << QList<QByteArray>{"GA\"Music\">1=-10.0", "SUB \"GA\"Music\">1\",yes"}
-        << QByteArray("SUB\r");
+        << QByteArray("SUB\r") << false << QByteArray();
     QTest::newRow("refusals and acknowledges") << QList<QByteArray>{nak, ack, nak + ack}
-                                               << QByteArray("SUB\r");
+                                               << QByteArray("SUB\r") << false << QByteArray();
     QTest::newRow("not a get reply")
         << QList<QByteArray>{"GA\"Music\">1=-1=2", "GA=1", "GAMusic>1=2", "GL 1 [1,2]",
                              "GA\"Music\"=3", "GA\"Mu\x01sic\">1=2"}
-        << QByteArray("SUB\r");
+        << QByteArray("SUB\r") << false << QByteArray();
     QTest::newRow("too long") << QList<QByteArray>{"GA\"" + QByteArray(300, 'x') + "\">1=2"}
-                              << QByteArray("SUB\r");
+                              << QByteArray("SUB\r") << false << QByteArray();
+
+    const QByteArray bound = "GA\"Program\">1\r";
+    QTest::newRow("SUB unanswered, a bound get") << QList<QByteArray>() << bound << true << bound;
+    QTest::newRow("SUB not asked, a bound get") << QList<QByteArray>() << QByteArray("SUB\r")
+                                                << false << bound;
+    QTest::newRow("SUB unanswered, no bound get") << QList<QByteArray>() << QByteArray("SUB\r")
+                                                  << true << QByteArray();
+    QTest::newRow("SUB unanswered, a get answered")
+        << QList<QByteArray>{"GA\"Music\">1=-10.0"} << QByteArray("GA\"Music\">1\r") << true
+        << bound;
+    QTest::newRow("SUB answered, a bound get") << QList<QByteArray>{"SUB,yes"}
+                                               << QByteArray("SUB\r") << true << bound;
+    QTest::newRow("bound, not a get") << QList<QByteArray>() << QByteArray("SUB\r") << true
+                                      << QByteArray("SA \"Program\">1=0\r");
+    QTest::newRow("bound, without its line end") << QList<QByteArray>() << QByteArray("SUB\r")
+                                                 << true << QByteArray("GA\"Program\">1");
 }
 
 // The line probe asks "SUB" unless the device answered a get and never
-// "SUB"; the get is read off the reply line.
+// "SUB"; the get is read off the reply line. A device that has left "SUB"
+// unanswered and answered no get is asked a get the project binds to it.
 void TestITcpClientLiveness::probeText()
 {
     QFETCH(QList<QByteArray>, lines);
     QFETCH(QByteArray, probe);
+    QFETCH(bool, subAsked);
+    QFETCH(QByteArray, bound);
     ITcpLineProbe lineProbe;
+    if (subAsked)
+        lineProbe.noteWritten("SUB\r");
     for (const QByteArray &block : lines)
         lineProbe.noteLines(block);
-    QCOMPARE(lineProbe.text(), probe);
+    // Whatever else was written tells nothing.
+    lineProbe.noteWritten("GA\"Other\">1\r");
+    // An address of the row's own: what the project binds is kept for
+    // every connection to it.
+    const QString endpoint = QStringLiteral("row:") + QLatin1String(QTest::currentDataTag());
+    ITcpLineProbe::offerBoundGet(endpoint, bound);
+    QCOMPARE(lineProbe.text(ITcpLineProbe::boundGet(endpoint)), probe);
 }
 
 void TestITcpClientLiveness::silentSubscribedDeviceIsFoundOut_data()

@@ -269,7 +269,7 @@ void TestITcpClientThread::failedWriteCountsAsAttempt()
     dispatcher.onStartMessageProcessing();
 
     // Queued as a client does: counted, then announced.
-    queue.append({IInterface::SendWaitAck, SetGain + '\r', QByteArray(), 200, QByteArray(), false});
+    queue.append({IInterface::SendWaitAck, SetGain + '\r', QByteArray(), 200, QByteArray(), false, QByteArray(), 0});
     queueSemaphore.release();
     dispatcher.onMessageQueued();
     QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 3, Patience);
@@ -277,7 +277,7 @@ void TestITcpClientThread::failedWriteCountsAsAttempt()
     QCOMPARE(dispatcher.state(), int(ITcpClientThread::Idle));
 
     // The next message is dealt with normally.
-    queue.append({IInterface::SendNoReply, "MARK\r", QByteArray(), 200, QByteArray(), false});
+    queue.append({IInterface::SendNoReply, "MARK\r", QByteArray(), 200, QByteArray(), false, QByteArray(), 0});
     queueSemaphore.release();
     dispatcher.onMessageQueued();
     QTRY_COMPARE_WITH_TIMEOUT(dispatcher.state(), int(ITcpClientThread::Idle), Patience);
@@ -440,7 +440,7 @@ void TestITcpClientThread::subscribedReportBesideAMessageIsRead()
 
     replies.append("GA \"Gain1\">2=-3.0");
     replySemaphore.release();
-    queue.append({IInterface::SendNoReply, SetGain + '\r', QByteArray(), 200, QByteArray(), false});
+    queue.append({IInterface::SendNoReply, SetGain + '\r', QByteArray(), 200, QByteArray(), false, QByteArray(), 0});
     queueSemaphore.release();
     dispatcher.onMessageQueued();
     QTRY_COMPARE_WITH_TIMEOUT(written, QList<QByteArray>{SetGain + '\r'}, Patience);

@@ -298,11 +298,11 @@ private slots:
         QVERIFY(protocol.requestValue(&gain.transform));
         QCOMPARE(client.sent.size(), 1);
         QVERIFY(same(client.sent.at(0), "SUB \"GA\"Gain1\">2\"\r", IInterface::SendWaitReply,
-                     "SUB \"GA\"Gain1\">2\",yes"));
+                     "SUB \"GA\"Gain1\">2\""));
         QVERIFY(protocol.requestValue(&system.transform));
         QCOMPARE(client.sent.size(), 2);
         QVERIFY(same(client.sent.at(1), "SUB \"GS\"\r", IInterface::SendWaitReply,
-                     "SUB \"GS\",yes"));
+                     "SUB \"GS\""));
         // Subscribed keys send nothing more; the silence check restarts.
         const int starts = client.hostStatusStarts;
         QVERIFY(protocol.requestValue(&gain.transform));
@@ -919,6 +919,72 @@ private slots:
         QCOMPARE(ready.size(), delivered == "-" ? 0 : 1);
         if (!ready.isEmpty())
             QCOMPARE(transform.replyText(), delivered);
+    }
+
+    void setKeys_data()
+    {
+        QTest::addColumn<QByteArray>("set");
+        QTest::addColumn<quint32>("kind");
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("named") << QByteArray("SA \"Gain1\">2=-6.0\r")
+                               << quint32(CAttributes::StructNamedIndex)
+                               << QByteArray("SA \"Gain1\">2=");
+        QTest::newRow("named, \"=\" in the name") << QByteArray("SA \"Mix=L\">1=-1.0\r")
+                                                 << quint32(CAttributes::StructNamedIndex)
+                                                 << QByteArray("SA \"Mix=L\">1=");
+        QTest::newRow("pair, \"=\" and \",\" in the name")
+            << QByteArray("SA \"A=,B\">1>2=3\r") << quint32(CAttributes::StructNamedPair)
+            << QByteArray("SA \"A=,B\">1>2=");
+        QTest::newRow("compact, \",\" in the label") << QByteArray("SA\"L,1\">3=1\r")
+                                                   << quint32(CAttributes::StructNamedIndexCompact)
+                                                   << QByteArray("SA\"L,1\">3=");
+        QTest::newRow("gain") << QByteArray("SG 1a,10\r") << quint32(CAttributes::StructGain)
+                              << QByteArray("SG 1a,");
+        QTest::newRow("system") << QByteArray("SS 1f \r") << quint32(CAttributes::StructSystem)
+                                << QByteArray("SS ");
+    }
+    // A set gives way to a newer one of the same parameter: its key is its
+    // whole address, whatever the name holds.
+    void setKeys()
+    {
+        QFETCH(QByteArray, set);
+        QFETCH(quint32, kind);
+        QTEST(PVDSProtocol::parameterOf(set, kind), "key");
+    }
+
+    // Two blocks whose names differ only after an "=": a set of each,
+    // queued while the dispatcher is busy, both reach the device.
+    void blocksDifferingAfterAnEquals()
+    {
+        SimulatedVdsDevice device;
+        device.setValueStoreEnabled(true);
+        device.setSubscriptionAccepted(false);
+        device.setResponse("GA\"Busy\"", SimulatedVdsDevice::Response::answerLate(
+                                              "GA\"Busy\">1=0\r", 150));
+        ITcpClient client;
+        client.setAddress(QHostAddress::LocalHost);
+        client.setPort(device.port());
+        PVDSProtocol protocol;
+        protocol.setInterface(&client);
+        client.setOwner(&protocol);
+        FakeProtocolHost host;
+        protocol.setHost(&host);
+        QVERIFY(client.open());
+        QTRY_VERIFY_WITH_TIMEOUT(client.hasSubscriptionState(), Patience);
+
+        Binding busy(CAttributes::StructNamedIndex, QStringLiteral("Busy"));
+        Binding left(CAttributes::StructNamedIndex, QStringLiteral("Mix=L"));
+        Binding right(CAttributes::StructNamedIndex, QStringLiteral("Mix=R"));
+        for (Binding *pBinding : {&busy, &left, &right})
+            pBinding->attributes.setIndex1(1);
+        QVERIFY(protocol.requestValue(&busy.transform));
+        left.transform.setText(QStringLiteral("-1.0"));
+        QVERIFY(protocol.sendLatestValue(&left.transform));
+        right.transform.setText(QStringLiteral("-2.0"));
+        QVERIFY(protocol.sendLatestValue(&right.transform));
+        QVERIFY(sync(client, device));
+        QCOMPARE(device.value("GA\"Mix=L\">1"), QByteArray("-1.0"));
+        QCOMPARE(device.value("GA\"Mix=R\">1"), QByteArray("-2.0"));
     }
 
     // Against the simulated device over TCP: polls answered and delivered,

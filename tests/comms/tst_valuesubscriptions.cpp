@@ -1,0 +1,188 @@
+#include "VrTest.h"
+
+#include "FakeHostProbe.h"
+#include "FakeProtocolHost.h"
+#include "NamedBlockValue.h"
+#include "SimulatedVdsDevice.h"
+#include "comms/ITcpClient.h"
+#include "comms/PVDSProtocol.h"
+
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+constexpr int Patience = 8000;
+constexpr int PollMs = 250;
+
+using Response = SimulatedVdsDevice::Response;
+
+const QByteArray kProgram = "GA\"Program Gain\">1";
+const QByteArray kMusic = "GA\"Music Gain\">1";
+const QByteArray kMic = "GA\"Mic Gain\">1";
+
+struct Link
+{
+    explicit Link(quint16 port)
+    {
+        client.setAddress(QHostAddress::LocalHost);
+        client.setPort(port);
+        client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
+        protocol.setInterface(&client);
+        client.setOwner(&protocol);
+        protocol.setHost(&host);
+    }
+    ITcpClient client;
+    PVDSProtocol protocol;
+    FakeProtocolHost host;
+};
+
+enum class Answer { Unanswered, RefusedLate, RefusedInWords };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
+
+// A subscribed device that does not hold a value subscription, whatever
+// it answers to it: the value is polled instead and shown, and what the
+// device answers next is paired with what it answers.
+class TestValueSubscriptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parameterIsReadWhateverTheSubscriptionGets_data();
+    void parameterIsReadWhateverTheSubscriptionGets();
+    void unansweredSubscriptionIsAskedAgainInTime();
+};
+
+void TestValueSubscriptions::parameterIsReadWhateverTheSubscriptionGets_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("askedFirst");
+
+    for (const bool first : {true, false}) {
+        const char *where = first ? "first" : "second";
+        QTest::addRow("unanswered, %s", where) << Answer::Unanswered << first;
+        QTest::addRow("refused 800 ms late, %s", where) << Answer::RefusedLate << first;
+        QTest::addRow("refused in words, %s", where) << Answer::RefusedInWords << first;
+    }
+}
+
+void TestValueSubscriptions::parameterIsReadWhateverTheSubscriptionGets()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, askedFirst);
+
+    SimulatedVdsDevice device;
+    device.setValueStoreEnabled(true);
+    device.setValue(kProgram, "-20.0");
+    device.setValue(kMusic, "-10.0");
+    device.setValue(kMic, "-5.0");
+    const QByteArray subscription = "SUB \"" + kProgram + '"';
+    switch (answer) {
+    case Answer::Unanswered:
+        device.setResponse(subscription, Response::silent());
+        break;
+    case Answer::RefusedLate:
+        // Later than the reply time-out: it cannot be paired for certain.
+        device.setResponse(subscription, Response::answerLate("\x15", 800));
+        break;
+    case Answer::RefusedInWords:
+        device.setResponse(subscription, Response::answer(subscription + ",no\r"));
+        break;
+    }
+    // A set the device refuses, after the subscriptions: its refusal must
+    // reach its own control.
+    device.setResponse("SA \"Mic Gain\"", Response::refuse());
+
+    Link link(device.port());
+    QVERIFY(link.client.open());
+    NamedBlockValue program(QStringLiteral("Program Gain"));
+    NamedBlockValue music(QStringLiteral("Music Gain"));
+    NamedBlockValue mic(QStringLiteral("Mic Gain"));
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&]() {
+        if (askedFirst)
+            link.protocol.requestValue(&program.transform);
+        link.protocol.requestValue(&music.transform);
+        link.protocol.requestValue(&mic.transform);
+        if (!askedFirst)
+            link.protocol.requestValue(&program.transform);
+    });
+    poll.start(PollMs);
+
+    QTRY_VERIFY_WITH_TIMEOUT(link.protocol.isSubscribed(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-20.0"), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(music.transform.replyText(), QStringLiteral("-10.0"), Patience);
+    // Polled: a change at the device is read.
+    device.setValue(kProgram, "-40.0");
+    QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-40.0"), Patience);
+    QVERIFY(device.commandCount(kProgram) > 0);
+    // Held: a change is reported.
+    device.setValue(kMusic, "-12.0");
+    device.push(device.replyLine(kMusic));
+    QTRY_COMPARE_WITH_TIMEOUT(music.transform.replyText(), QStringLiteral("-12.0"), Patience);
+
+    QSignalSpy micRefused(&mic.transform, &TTransform::valueRefused);
+    QSignalSpy musicRefused(&music.transform, &TTransform::valueRefused);
+    QSignalSpy programRefused(&program.transform, &TTransform::valueRefused);
+    mic.transform.setText(QStringLiteral("-1.0"));
+    QVERIFY(link.protocol.sendValue(&mic.transform));
+    QTRY_COMPARE_WITH_TIMEOUT(micRefused.size(), 1, Patience);
+    QCOMPARE(musicRefused.size(), 0);
+    QCOMPARE(programRefused.size(), 0);
+    // Read back: the device kept its own value.
+    QTRY_COMPARE_WITH_TIMEOUT(mic.transform.replyText(), QStringLiteral("-5.0"), Patience);
+    poll.stop();
+    QCOMPARE(device.connectionCount(), 1);
+    link.client.close();
+}
+
+// A subscription that went unanswered is tried again once its wait is
+// over; held this time, the key is no longer polled.
+void TestValueSubscriptions::unansweredSubscriptionIsAskedAgainInTime()
+{
+    SimulatedVdsDevice device;
+    device.setValueStoreEnabled(true);
+    device.setValue(kProgram, "-20.0");
+    const QByteArray subscription = "SUB \"" + kProgram + '"';
+    device.setResponse(subscription, Response::silent());
+
+    Link link(device.port());
+    SMSubscriptionManager *pManager = link.protocol.subscriptionManager();
+    // Shorter than in use, so that the test need not wait half a minute.
+    pManager->setRetryInterval(2000);
+    QVERIFY(link.client.open());
+    NamedBlockValue program(QStringLiteral("Program Gain"));
+    QTimer poll;
+    int polls = 0;
+    connect(&poll, &QTimer::timeout, this, [&]() {
+        ++polls;
+        link.protocol.requestValue(&program.transform);
+    });
+    poll.start(PollMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pManager->isAwaitingRetry(QString::fromLatin1(kProgram)), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-20.0"), Patience);
+    const int asked = device.commandCount(subscription);
+    QVERIFY(asked > 0);
+
+    // The device takes it now, and is asked again once the wait is over.
+    device.clearResponses();
+    QTRY_VERIFY_WITH_TIMEOUT(device.commandCount(subscription) > asked, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!pManager->isAwaitingRetry(QString::fromLatin1(kProgram)), Patience);
+    device.setValue(kProgram, "-30.0");
+    device.push(device.replyLine(kProgram));
+    QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-30.0"), Patience);
+    // Held, it is polled no more (an answer already on its way aside).
+    const int gets = device.commandCount(kProgram);
+    const int pollsThen = polls;
+    QTRY_VERIFY_WITH_TIMEOUT(polls >= pollsThen + 6, Patience);
+    QVERIFY(device.commandCount(kProgram) <= gets + 1);
+    poll.stop();
+    link.client.close();
+}
+
+VR_TEST_MAIN(TestValueSubscriptions)
+#include "tst_valuesubscriptions.moc"
