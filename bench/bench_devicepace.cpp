@@ -13,6 +13,17 @@
 // transforms holding them, waited for at most ShowCapMs ("not shown within
 // N s"). Beside each, its ratio to the prompt device's in the same mode.
 //
+// Devices that lose or delay answers: a processor with two faders and two
+// bar meters (4 polls a second each) in poll mode, prompt, losing one
+// answer in ten, answering every other command, or answering every command
+// 600 ms late. Each runs RunMs; then a fader is moved (its set sent as the
+// fader sends it) and the other value changed at the device. It prints the
+// commands the device received a second, the messages queued at the end
+// and the most queued at any poll, the seconds from the move to the value
+// at the device and from the change at the device to the fader's
+// transform, each against the goals: a flat queue, the move at the device
+// within 2 s, the change shown within 3 s.
+//
 // A flooding device: a processor with two faders and two bar meters (4
 // polls a second each), in subscribe mode, and beside it a second
 // processor with two bar meters. Phases of PhaseMs: no flood; the first
@@ -45,6 +56,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -202,6 +214,123 @@ void printLateRows()
     }
 }
 
+constexpr int RunMs = 60000;
+constexpr int MoveCapMs = 30000;
+constexpr double MoveGoalSeconds = 2.0;
+constexpr double ShowGoalSeconds = 3.0;
+
+struct LossyFigures
+{
+    bool started = false;
+    double commandsPerSecond = 0;
+    int queuedAtEnd = 0;
+    int mostQueued = 0;
+    int queuedAtHalf = 0;
+    bool moved = false;
+    double moveSeconds = 0;
+    bool shown = false;
+    double shownSeconds = 0;
+};
+
+enum class Answers { Prompt, LosingOneInTen, EveryOther, Late600 };
+
+LossyFigures runLossy(Answers answers)
+{
+    LossyFigures f;
+    ProcessorThread device;
+    device.with([&](SimulatedVdsDevice &d) {
+        d.setValueStoreEnabled(true);
+        d.setSubscriptionAccepted(false);
+        d.setLevelList("1", kLevels);
+        d.setLevelList("2", kLevels);
+        for (int i = 0; i < kKeys.size(); ++i)
+            d.setValue(kKeys.at(i), kFirstValues.at(i));
+        if (answers == Answers::Late600)
+            d.setReplyDelay(600);
+        else if (answers == Answers::LosingOneInTen)
+            d.setAnswerLoss([](int number, const QByteArray &) { return number % 10 == 0; });
+        else if (answers == Answers::EveryOther)
+            d.setAnswerLoss([](int number, const QByteArray &) { return number % 2 == 0; });
+    });
+    Widgets widgets;
+    ProcessorPanel panel(portOf(device), 2, QStringLiteral("4x/s"), kLabels);
+    f.started = panel.start(StartMs, false);
+    if (!f.started)
+        return f;
+    QTimer sampling;
+    QObject::connect(&sampling, &QTimer::timeout, &sampling,
+                     [&] { f.mostQueued = qMax(f.mostQueued, panel.client().queuedMessages()); });
+    sampling.start(250);
+    auto commands = [&] { return device.get<int>([](SimulatedVdsDevice &d) { return d.commandCount(); }); };
+    QElapsedTimer clock;
+    const int before = commands();
+    clock.start();
+    waitFor([&] { return clock.elapsed() >= RunMs / 2; }, RunMs);
+    f.queuedAtHalf = panel.client().queuedMessages();
+    waitFor([&] { return clock.elapsed() >= RunMs; }, RunMs);
+    f.commandsPerSecond = 1000.0 * (commands() - before) / double(clock.elapsed());
+    f.queuedAtEnd = panel.client().queuedMessages();
+    sampling.stop();
+
+    // The fader moved, as it sends a value; the other value changed at the
+    // device.
+    CControl *pMoved = panel.fader(0);
+    pMoved->transform()->setText(QStringLiteral("-3.0"));
+    pMoved->node()->protocol()->sendLatestValue(pMoved->transform());
+    clock.start();
+    f.moved = waitFor(
+        [&] { return device.get<QByteArray>([](SimulatedVdsDevice &d) { return d.value(kKeys.at(0)); }) == "-3.0"; },
+        MoveCapMs);
+    f.moveSeconds = double(clock.elapsed()) / 1000.0;
+    device.with([](SimulatedVdsDevice &d) { d.setValue(kKeys.at(1), "-7.5"); });
+    clock.start();
+    f.shown = waitFor([&] { return panel.fader(1)->transform()->replyText() == QLatin1String("-7.5"); },
+                      MoveCapMs);
+    f.shownSeconds = double(clock.elapsed()) / 1000.0;
+    return f;
+}
+
+void printLossyRows()
+{
+    std::printf("\nDevices that lose or delay answers, poll mode: two faders polled every 250 ms and two bar "
+                "meters 4 times a second, %d s each; then a fader moved and the other value changed at the "
+                "device\n\n",
+                RunMs / 1000);
+    std::printf("%-24s %11s %7s %8s %8s %8s %11s %11s\n", "answers", "commands/s", "ratio", "queued",
+                "at half", "most", "move (s)", "shown (s)");
+    struct Row
+    {
+        const char *name;
+        Answers answers;
+    };
+    const Row rows[] = {{"prompt", Answers::Prompt},
+                        {"losing 1 in 10", Answers::LosingOneInTen},
+                        {"every other command", Answers::EveryOther},
+                        {"600 ms late", Answers::Late600}};
+    double promptRate = 0;
+    for (const Row &row : rows) {
+        const LossyFigures f = runLossy(row.answers);
+        if (!f.started) {
+            std::printf("%-24s no connection: the device did not answer within %d s\n", row.name,
+                        StartMs / 1000);
+            continue;
+        }
+        if (row.answers == Answers::Prompt)
+            promptRate = f.commandsPerSecond;
+        const QByteArray ratio = promptRate > 0 ? QByteArray::number(f.commandsPerSecond / promptRate, 'f', 2)
+                                                : QByteArray("-");
+        const QByteArray move = f.moved ? QByteArray::number(f.moveSeconds, 'f', 2) : QByteArray("never");
+        const QByteArray shown = f.shown ? QByteArray::number(f.shownSeconds, 'f', 2) : QByteArray("never");
+        std::printf("%-24s %11.2f %7s %8d %8d %8d %11s %11s   (queue %s, move %s, change %s)\n", row.name,
+                    f.commandsPerSecond, ratio.constData(), f.queuedAtEnd, f.queuedAtHalf, f.mostQueued,
+                    move.constData(), shown.constData(),
+                    f.queuedAtEnd <= qMax(f.queuedAtHalf, 4) ? "flat" : "growing",
+                    f.moved && f.moveSeconds < MoveGoalSeconds ? "met" : "missed",
+                    f.shown && f.shownSeconds < ShowGoalSeconds ? "met" : "missed");
+        std::fflush(stdout);
+    }
+}
+
 struct PhaseFigures
 {
     double longestTurnMs = 0;
@@ -321,6 +450,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     hideAllMessages();
     printLateRows();
+    printLossyRows();
     printFloodRows();
     return 0;
 }
