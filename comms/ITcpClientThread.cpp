@@ -242,25 +242,24 @@ void ITcpClientThread::settle(quint64 messageId)
 
 qint64 ITcpClientThread::overdueAt(const Unanswered &entry) const
 {
-    // Before anything was measured, as long as the message is tried in
-    // all; then twice as long as answers take, and at least the time-out:
-    // a prompt device's answer that has not come by then does not come.
-    const qint64 span = m_answerMs < 0
-        ? qint64(entry.timeoutMs) * (1 + MaxResends)
-        : qMax<qint64>(entry.timeoutMs, 2 * qint64(m_answerMs));
-    return entry.writtenMs + span;
+    // Twice as long as answers take, and at least the time-out: a prompt
+    // device's answer that has not come by then does not come.
+    return entry.writtenMs + qMax<qint64>(entry.timeoutMs, 2 * qint64(m_answerMs));
 }
 
 bool ITcpClientThread::isOverdue(const Unanswered &entry, qint64 now) const
 {
-    return now > overdueAt(entry);
+    // Before the device's first answer nothing tells how late it answers:
+    // every write may still be answered, in order.
+    return m_answerMs >= 0 && now > overdueAt(entry);
 }
 
 void ITcpClientThread::armSweep()
 {
     qint64 next = -1;
     for (const Unanswered &entry : std::as_const(m_unanswered)) {
-        const qint64 due = entry.settled() ? entry.writtenMs + ForgetAfterMs : overdueAt(entry);
+        const qint64 due = entry.settled() || m_answerMs < 0 ? entry.writtenMs + ForgetAfterMs
+                                                             : overdueAt(entry);
         if (next < 0 || due < next)
             next = due;
     }
@@ -300,6 +299,25 @@ void ITcpClientThread::sweep()
             return;
     }
     armSweep();
+}
+
+qsizetype ITcpClientThread::answeredWrite(qsizetype index, qint64 now) const
+{
+    // A message written again, after its first answer was lost: an answer
+    // that comes within the time-out of its last write, from a device that
+    // answers within the time-out, is that write's, however close the
+    // first one still is to its own time.
+    const Unanswered &first = m_unanswered.at(index);
+    if (first.messageId == 0 || m_answerMs < 0 || isDeviceLate())
+        return index;
+    qsizetype last = index;
+    for (qsizetype i = index + 1; i < m_unanswered.size(); ++i) {
+        if (m_unanswered.at(i).messageId == first.messageId)
+            last = i;
+    }
+    if (last == index || now - m_unanswered.at(last).writtenMs > first.timeoutMs)
+        return index;
+    return last;
 }
 
 void ITcpClientThread::takeAnswered(qsizetype index, qint64 now)
@@ -427,6 +445,7 @@ ITcpClientThread::Verdict ITcpClientThread::answerByte(char byte)
         ++index;
     if (index == m_unanswered.size())
         index = 0; // all overdue: the oldest, in order, but not for certain
+    index = answeredWrite(index, now);
     const Unanswered entry = m_unanswered.at(index);
     const bool overdue = isOverdue(entry, now);
     if (overdue || (index > 0 && !isLeftOver(index)))
@@ -450,20 +469,15 @@ ITcpClientThread::Verdict ITcpClientThread::answerByte(char byte)
     // device holds no value to show for it.
     if (m_pairingCertain && !overdue && !wasSettled && m_pOwner) {
         qDebug() << "Refused:" << entry.data;
-        m_pOwner->onMessageRefused(entry.data);
+        m_pOwner->onMessageRefused(entry.data, entry.tag);
     } else {
         qDebug() << "A refusal that cannot be paired for certain, left alone";
-        // It may answer any message that awaits a text: none of them is
-        // waited for as if its answer were still to come.
+        // It may be the answer of the question it was paired with, which is
+        // then not waited for as if its answer were still to come; those
+        // it passed over were given up with it.
         Unanswered paired = entry;
-        if (paired.type == IInterface::SendWaitReply && !wasSettled) {
-            paired.givenUp = false;
+        if (paired.type == IInterface::SendWaitReply && !wasSettled)
             giveUp(paired);
-        }
-        for (qsizetype i = 0; i < m_unanswered.size() && m_processing; ++i) {
-            if (m_unanswered.at(i).type == IInterface::SendWaitReply)
-                giveUp(m_unanswered[i]);
-        }
     }
     if (!m_processing)
         return Verdict::None;
@@ -473,6 +487,16 @@ ITcpClientThread::Verdict ITcpClientThread::answerByte(char byte)
         return Verdict::Failed;
     }
     return current ? Verdict::Passed : Verdict::None;
+}
+
+bool ITcpClientThread::isAnswerAwaitedBefore(qsizetype index, qint64 now) const
+{
+    for (qsizetype i = 0; i < index; ++i) {
+        const Unanswered &entry = m_unanswered.at(i);
+        if (!entry.givenUp && !isOverdue(entry, now))
+            return true;
+    }
+    return false;
 }
 
 bool ITcpClientThread::isLeftOver(qsizetype index) const
@@ -512,6 +536,12 @@ ITcpClientThread::Verdict ITcpClientThread::answerText(const QByteArray &text, q
             m_pairingCertain = false;
         return Verdict::None;
     }
+    // A device reports a subscribed value in the words of its get's
+    // answer. Before the writes ahead of the get are answered, the line is
+    // such a report: the get's own answer comes after theirs.
+    if (m_subscribed && isAnswerAwaitedBefore(found, now) && m_pOwner && m_pOwner->isReport(text))
+        return Verdict::None;
+    found = answeredWrite(found, now);
     const Unanswered entry = m_unanswered.at(found);
     const bool current = isCurrent(entry);
     *pTag = entry.answered ? 0 : entry.tag;

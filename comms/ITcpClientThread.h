@@ -132,11 +132,15 @@ private:
     // expected.
     void giveUp(Unanswered &entry);
     void settle(quint64 messageId);
+    // Which write of the message at index an answer that comes now answers.
+    qsizetype answeredWrite(qsizetype index, qint64 now) const;
     // Pairs the answer with the write at index.
     void takeAnswered(qsizetype index, qint64 now);
     // Whether the writes before index are only those of messages already
     // answered.
     bool isLeftOver(qsizetype index) const;
+    // Whether a write before index still awaits its answer.
+    bool isAnswerAwaitedBefore(qsizetype index, qint64 now) const;
     void measure(qint64 answerMs);
     // Whether the answer to the write can no longer be expected.
     bool isOverdue(const Unanswered &entry, qint64 now) const;

@@ -39,6 +39,12 @@ void PProtocol::noteBoundTransform(TTransform *pTransform)
     Q_UNUSED(pTransform);
 }
 
+bool PProtocol::readsValueOf(const TTransform *pTransform) const
+{
+    Q_UNUSED(pTransform);
+    return false;
+}
+
 bool PProtocol::sendBatch(const QList<TTransform *> &transforms)
 {
     Q_UNUSED(transforms);
@@ -69,9 +75,10 @@ void PProtocol::onReplyTimeout(const QString &expected)
     Q_UNUSED(expected);
 }
 
-void PProtocol::onMessageRefused(const QByteArray &message)
+void PProtocol::onMessageRefused(const QByteArray &message, quint64 tag)
 {
     Q_UNUSED(message);
+    Q_UNUSED(tag);
 }
 
 void PProtocol::onReplyLine(const QByteArray &line, quint64 answeredTag)

@@ -43,6 +43,9 @@ public:
     // A control of the project is bound to the transform: what the protocol
     // may ask its device, whether or not the control is ever shown.
     virtual void noteBoundTransform(TTransform *pTransform);
+    // Whether the device's value of the transform's parameter comes back
+    // through the transform when asked for. No by default.
+    virtual bool readsValueOf(const TTransform *pTransform) const;
     // Several transforms' requests in one message.
     virtual bool sendBatch(const QList<TTransform *> &transforms);
     virtual bool sendFile(const QString &path);
@@ -56,7 +59,7 @@ public:
     // The device refused a message on a subscribed connection, where
     // answers are paired with messages after the fact (a set, a
     // subscription, a get).
-    virtual void onMessageRefused(const QByteArray &message);
+    virtual void onMessageRefused(const QByteArray &message, quint64 tag);
     // One reply line, with the tag of the queued message it answers (0
     // when it answers none for certain: a report, a late answer). By
     // default handed on to onDataReceived.

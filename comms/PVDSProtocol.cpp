@@ -1,14 +1,13 @@
 #include "comms/PVDSProtocol.h"
 
 #include "comms/ITcpClient.h"
+#include "comms/PVDSReplyParser.h"
 #include "comms/RoutingInfo.h"
 #include "comms/TBinding.h"
 #include "comms/TBoundNode.h"
 #include "comms/TTransform.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QRegularExpression>
 #include <QTime>
 
 namespace {
@@ -126,6 +125,10 @@ PVDSProtocol::PVDSProtocol(QObject *parent)
     : PProtocol(parent)
 {
     m_levelClock.start();
+    connect(&m_holds, &PValueHolds::readBackDue, this, [this](TTransform *pTransform) {
+        if (canReachDevice())
+            readBack(pTransform, "set at rest");
+    });
 }
 
 PVDSProtocol::~PVDSProtocol() = default;
@@ -167,8 +170,7 @@ void PVDSProtocol::onTransportStateChanged(bool connected)
     // A connection waiting for its device's first answer has lost nothing.
     if (connected || canReachDevice())
         return;
-    m_unconfirmedSets.clear();
-    m_levelAsked.clear();
+    forgetConnection();
     // The client has already cleared its own subscription state.
     m_manager.unsubscribeAll(false);
     m_manager.setSubscribed(false);
@@ -394,6 +396,7 @@ bool PVDSProtocol::sendSet(TTransform *pTransform, SetMode mode)
     IInterface *pInterface = transport();
     const bool subscribed = pInterface->isSubscribed();
     const QByteArray parameter = parameterKey(pTransform);
+    quint64 tag = 0;
     for (const QString &command : std::as_const(commands)) {
         IInterface::Message message;
         message.type = subscribed ? IInterface::SendNoReply : IInterface::SendWaitAck;
@@ -406,8 +409,12 @@ bool PVDSProtocol::sendSet(TTransform *pTransform, SetMode mode)
             message.key = parameterOf(message.data, kind);
         if (subscribed)
             rememberSet(message.data, pTransform);
-        queue(message);
+        tag = queue(message);
     }
+    // A value the operator set holds against older answers; an action
+    // (a key, a pulse) sets none.
+    if (mode != SetMode::Once && kind != TBinding::StructMultiAssign)
+        m_holds.noteSet(holdKeyOf(pTransform), tag, pTransform, subscribed);
     return true;
 }
 
@@ -423,6 +430,15 @@ QByteArray PVDSProtocol::parameterOf(const QByteArray &set, quint32 kind)
     if (end < 0)
         end = set.indexOf(',', from);
     return end < 0 ? QByteArray() : set.left(end + 1);
+}
+
+QString PVDSProtocol::holdKeyOf(TTransform *pTransform) const
+{
+    const QByteArray parameter = parameterKey(pTransform);
+    if (parameter.isEmpty())
+        return QString();
+    return SMSubscriptionManager::keyOf(QString::fromUtf8(parameter),
+                                        int(pTransform->owner()->addressStruct()));
 }
 
 QByteArray PVDSProtocol::parameterKey(TTransform *pTransform)
@@ -463,8 +479,10 @@ void PVDSProtocol::rememberSet(const QByteArray &bytes, TTransform *pTransform)
     m_unconfirmedSets.append({bytes, pTransform});
 }
 
-void PVDSProtocol::onMessageRefused(const QByteArray &message)
+void PVDSProtocol::onMessageRefused(const QByteArray &message, quint64 tag)
 {
+    // A refused read: no value of the parameter comes of it.
+    m_holds.onRequestRefused(m_manager.registeredKey(QString::fromUtf8(message).trimmed()), tag);
     // A refused subscription is polled instead.
     m_manager.onRequestRefused(QString::fromUtf8(message));
     // A refused get: the controls of that parameter have no device value.
@@ -478,23 +496,23 @@ void PVDSProtocol::onMessageRefused(const QByteArray &message)
         const QPointer<TTransform> pTransform = m_unconfirmedSets.takeAt(i).second;
         if (pTransform) {
             emit pTransform->valueRefused();
-            readBack(pTransform);
+            readBack(pTransform, "set refused");
         }
         return;
     }
 }
 
-bool PVDSProtocol::readBack(TTransform *pTransform)
+bool PVDSProtocol::readBack(TTransform *pTransform, const char *why)
 {
-    // The device kept its own value and reports no change, so the widget
-    // would go on showing the refused one: ask once.
+    // The device kept its own value and reports no change, or reported
+    // steps that may have overtaken each other: ask once.
     if (!canReachDevice() || !pTransform->owner())
         return false;
     const quint32 kind = pTransform->owner()->addressStruct();
     Command command;
     if (kind == TBinding::StructLevelList || !buildGetCommand(pTransform, &command))
         return false;
-    qDebug().noquote() << "PVDSProtocol: set refused, reading back" << command.text.trimmed();
+    qDebug().noquote() << "PVDSProtocol:" << why << "- reading back" << command.text.trimmed();
     // Registered so that the answer finds the transform.
     m_manager.addRequest(command.key, int(kind), pTransform, QString());
     queueRequest(command.text.toUtf8(), command.expected.toUtf8());
@@ -514,6 +532,12 @@ bool PVDSProtocol::requestValue(TTransform *pTransform)
         return false;
     offerProbe(command);
     return sendCommand(command, int(kind), pTransform);
+}
+
+bool PVDSProtocol::readsValueOf(const TTransform *pTransform) const
+{
+    return pTransform && pTransform->owner()
+        && pTransform->owner()->addressStruct() != TBinding::StructLevelList;
 }
 
 void PVDSProtocol::noteBoundTransform(TTransform *pTransform)
@@ -627,15 +651,22 @@ bool PVDSProtocol::onDataReceived(const QByteArray &data, const QString &errorTe
     const QString line = QString::fromUtf8(data);
     if (isSubscriptionRefusal(line))
         m_manager.onRequestRefused(line.left(line.lastIndexOf(QLatin1Char('"')) + 1));
+    else if (line.startsWith(QLatin1String("SUB \"")))
+        m_manager.onSubscriptionConfirmed(line.left(line.lastIndexOf(QLatin1Char('"')) + 1));
     // Delivering can make widgets request again, which may change the
     // table: take what is needed first.
     QList<QPair<int, QPointer<TTransform>>> targets;
+    // A line older than the operator's last set of its parameter is not
+    // shown.
+    const bool admitted = m_holds.admits(m_manager.keyOfLine(line), m_answeredTag);
     const QList<RoutingInfo *> records = m_manager.routeReply(line);
     for (const RoutingInfo *pInfo : records)
         targets.append({pInfo->id(), pInfo->target()});
     for (const auto &target : std::as_const(targets)) {
         if (target.first != SubscriptionId && !target.second)
             continue; // the transform has gone
+        if (target.first != SubscriptionId && !admitted)
+            continue;
         dispatchReply(data, target.first, target.second);
     }
     return !targets.isEmpty();
@@ -659,7 +690,10 @@ bool PVDSProtocol::isSubscriptionRefusal(const QString &line)
 void PVDSProtocol::onReplyLine(const QByteArray &line, quint64 answeredTag)
 {
     settleLevelRequest(answeredTag);
+    const quint64 outer = m_answeredTag;
+    m_answeredTag = answeredTag;
     PProtocol::onReplyLine(line, answeredTag);
+    m_answeredTag = outer;
 }
 
 void PVDSProtocol::onMessageUnanswered(const QByteArray &message, quint64 tag)
@@ -670,6 +704,7 @@ void PVDSProtocol::onMessageUnanswered(const QByteArray &message, quint64 tag)
         return;
     }
     settleLevelRequest(tag);
+    m_holds.onRequestUnanswered(m_manager.registeredKey(command), tag);
 }
 
 void PVDSProtocol::settleLevelRequest(quint64 tag)
@@ -701,20 +736,20 @@ void PVDSProtocol::dispatchReply(const QByteArray &data, int id, TTransform *pTr
     case TBinding::StructNamedSub:
     case TBinding::StructNamedIndexCompact:
     case TBinding::StructMultiAssign:
-        parseAddressReply(line, id, pTransform);
+        PVDSReplyParser::address(line, id, pTransform);
         break;
     case TBinding::StructSystem:
-        parseSystemReply(line, pTransform);
+        PVDSReplyParser::system(line, pTransform);
         break;
     case TBinding::StructGain:
     case TBinding::StructNumber:
-        parseHexAddressReply(line, pTransform);
+        PVDSReplyParser::hexAddress(line, pTransform);
         break;
     case TBinding::StructRawCommand:
-        parseRawReply(line, pTransform);
+        PVDSReplyParser::raw(line, pTransform);
         break;
     case TBinding::StructLevelList:
-        parseLevelListReply(line, pTransform);
+        PVDSReplyParser::levelList(line, pTransform);
         break;
     case SubscriptionId:
         setSubscribedEverywhere(trimmedReply(line).endsWith("yes"));
@@ -722,160 +757,6 @@ void PVDSProtocol::dispatchReply(const QByteArray &data, int id, TTransform *pTr
     default:
         break;
     }
-}
-
-void PVDSProtocol::parseAddressReply(QByteArray line, int id, TTransform *pTransform)
-{
-    if (!pTransform || line.isEmpty() || line.at(0) == '\x15')
-        return;
-    if (line.at(0) == '\x06') {
-        // A get answered by an acknowledge: device and panel disagree.
-        pTransform->receiveText(QCoreApplication::translate("PVDSProtocol", "SYNC_ERROR"));
-        return;
-    }
-    line = trimmedReply(line);
-    if (!line.startsWith("GA"))
-        return;
-    const qsizetype equals = line.indexOf('=');
-    if (equals < 0)
-        return;
-    const QByteArray address = line.left(equals);
-    const int wanted = (id == TBinding::StructNamedPair || id == TBinding::StructNamedSub
-                        || id == TBinding::StructMultiAssign)
-        ? 2
-        : 1;
-    if (address.count('>') != wanted)
-        return;
-    if (line.size() < 5)
-        return;
-    const qsizetype open = line.indexOf('"');
-    if (open <= 0)
-        return;
-    const qsizetype close = line.indexOf('"', open + 1);
-    if (close < 0)
-        return;
-    const QString name = QString::fromUtf8(line.mid(open + 1, close - open - 1));
-    QString expectedName;
-    if (id == TBinding::StructNamedIndexCompact)
-        expectedName = pTransform->owner() ? pTransform->owner()->channelLabel() : QString();
-    else
-        expectedName = pTransform->ownerNode() ? pTransform->ownerNode()->label() : QString();
-    if (expectedName.isEmpty() || name != expectedName)
-        return;
-    if (id == TBinding::StructMultiAssign) {
-        const QList<QByteArray> numbers = address.split('>');
-        bool ok = false;
-        const int index = numbers.value(1).toInt(&ok);
-        const int first = ok ? index : -1;
-        const int sub = numbers.value(2).toInt(&ok);
-        pTransform->setReplyIndexes(first, ok ? sub : -1);
-    }
-    pTransform->receiveText(QString::fromUtf8(line.mid(equals + 1)));
-}
-
-void PVDSProtocol::parseSystemReply(QByteArray line, TTransform *pTransform)
-{
-    if (!pTransform)
-        return;
-    line = trimmedReply(line);
-    if (!line.contains(' ') || !line.startsWith("S "))
-        return;
-    pTransform->receiveText(QStringLiteral("0x") + QString::fromUtf8(line.mid(line.indexOf(' ') + 1)));
-}
-
-void PVDSProtocol::parseHexAddressReply(QByteArray line, TTransform *pTransform)
-{
-    if (!pTransform)
-        return;
-    line = trimmedReply(line);
-    if (!line.contains(',') || !(line.startsWith("GG") || line.startsWith("GN")))
-        return;
-    pTransform->receiveText(QString::fromUtf8(line.mid(line.indexOf(',') + 1)));
-}
-
-void PVDSProtocol::parseRawReply(QByteArray line, TTransform *pTransform)
-{
-    if (!pTransform || line.isEmpty() || line.at(0) == '\x15')
-        return;
-    if (line.at(0) == '\x06') {
-        pTransform->receiveText(QCoreApplication::translate("PVDSProtocol", "SYNC_ERROR"));
-        return;
-    }
-    pTransform->setReplyText(QString::fromUtf8(trimmedReply(line)));
-}
-
-void PVDSProtocol::parseLevelListReply(const QByteArray &data, TTransform *pTransform)
-{
-    const TBoundNode *pNode = pTransform ? pTransform->ownerNode() : nullptr;
-    if (!pNode)
-        return;
-    static const QRegularExpression kSpace(QStringLiteral("\\s+"));
-    const QString line = QString::fromUtf8(data);
-    const QStringList tokens = line.split(kSpace, Qt::SkipEmptyParts);
-    if (tokens.size() <= 2)
-        return;
-    const QString list = tokens.at(2);
-    if (list.size() <= 1 || !list.startsWith(QLatin1Char('[')) || !list.endsWith(QLatin1Char(']')))
-        return;
-    const QStringList entries = list.mid(1, list.size() - 2).split(QLatin1Char(','));
-    const int n = int(entries.size());
-
-    const QString title = pNode->title();
-    const QString blockType = title == QLatin1String("Amp Output") ? pNode->label() : title;
-    const int levelChannel = pNode->levelChannel();
-    const int levelIndex = pNode->levelIndex();
-    const QString parentTitle = pNode->parentTitle();
-
-    // Positions come from the device and the design; one outside the list
-    // delivers nothing.
-    auto deliverAt = [&](int position) {
-        if (position >= 0 && position < n)
-            pTransform->receiveText(entries.at(position).trimmed());
-    };
-    auto deliverWhole = [&]() { pTransform->receiveText(line.trimmed()); };
-
-    if (blockType == QLatin1String("PSTN Out") && n == 2)
-        return deliverAt(1);
-    if (blockType == QLatin1String("PSTN In") && n == 2)
-        return deliverAt(0);
-    if (blockType == QLatin1String("USB Out"))
-        return deliverAt(n / 2 + pTransform->usbChannel());
-    if (blockType == QLatin1String("USB In"))
-        return deliverAt(pTransform->usbChannel());
-    if (blockType.startsWith(QLatin1String("VoIP")) && n == 4) {
-        const int offset = blockType.endsWith(QLatin1String("Out")) ? 2 : 0;
-        if (levelIndex == 0 || levelIndex == 1)
-            return deliverAt(levelIndex + offset);
-        pTransform->receiveText(QStringLiteral("0"));
-        return;
-    }
-    if ((blockType == QLatin1String("Analog In") || blockType == QLatin1String("Digital In"))
-        && (parentTitle.startsWith(QLatin1String("AV")) || parentTitle.startsWith(QLatin1String("AR"))))
-        return deliverAt(levelIndex);
-    if (n == 4) {
-        if (levelChannel >= 16)
-            return deliverWhole();
-        return deliverAt(levelChannel < 0 ? -1 : levelChannel % 4);
-    }
-    if (n == 8) {
-        if (title == QLatin1String("Amp Output"))
-            return deliverAt(levelChannel);
-        const QStringList parts = pTransform->ownText().split(QLatin1Char('-'));
-        if (parts.size() >= 2)
-            deliverAt(pNode->indexOfChannelLabel(parts.at(1)));
-        return;
-    }
-    if (n >= 9) {
-        if (!title.startsWith(QLatin1String("Dante ")))
-            return deliverWhole();
-        int position = pTransform->danteChannel();
-        if (position < 0)
-            return;
-        if (blockType.contains(QLatin1String("Out")) && (n == 32 || n == 64 || n == 128))
-            position += n / 2;
-        return deliverAt(position);
-    }
-    deliverWhole();
 }
 
 void PVDSProtocol::setSubscribedEverywhere(bool subscribed)
@@ -886,8 +767,17 @@ void PVDSProtocol::setSubscribedEverywhere(bool subscribed)
         transport()->setSubscribed(subscribed);
 }
 
+void PVDSProtocol::forgetConnection()
+{
+    // Nothing asked on the connection that went is awaited any more.
+    m_unconfirmedSets.clear();
+    m_levelAsked.clear();
+    m_holds.clear();
+}
+
 void PVDSProtocol::resetSubscriptions()
 {
+    m_holds.clear();
     m_manager.unsubscribeAll(true);
     m_manager.setSubscribed(false);
     m_subscribed = false;
@@ -896,7 +786,7 @@ void PVDSProtocol::resetSubscriptions()
 bool PVDSProtocol::onOnlineStateChanged(bool online)
 {
     if (!online) {
-        m_levelAsked.clear();
+        forgetConnection();
         m_manager.unsubscribeAll(false);
         m_manager.setSubscribed(false);
         m_subscribed = false;

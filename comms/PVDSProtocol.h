@@ -2,6 +2,7 @@
 
 #include "comms/IInterface.h"
 #include "comms/PProtocol.h"
+#include "comms/PValueHolds.h"
 #include "comms/SMSubscriptionManager.h"
 #include "comms/TTransform.h"
 
@@ -46,8 +47,9 @@ public:
     void onMessageUnanswered(const QByteArray &message, quint64 tag) override;
     bool isReport(const QByteArray &line) const override;
     void noteBoundTransform(TTransform *pTransform) override;
+    bool readsValueOf(const TTransform *pTransform) const override;
     void onReplyTimeout(const QString &expected) override;
-    void onMessageRefused(const QByteArray &message) override;
+    void onMessageRefused(const QByteArray &message, quint64 tag) override;
     QString protocolName() const override { return QStringLiteral("VDS"); }
     void setInterface(IInterface *pInterface) override;
     void setHost(PProtocolHost *pHost) override;
@@ -100,14 +102,9 @@ private:
     bool sendCommand(const Command &command, int kind, TTransform *pTransform);
     bool sendLevelRequest(TTransform *pTransform);
     void setSubscribedEverywhere(bool subscribed);
-    void parseAddressReply(QByteArray line, int id, TTransform *pTransform);
-    void parseSystemReply(QByteArray line, TTransform *pTransform);
-    void parseHexAddressReply(QByteArray line, TTransform *pTransform);
-    void parseRawReply(QByteArray line, TTransform *pTransform);
-    void parseLevelListReply(const QByteArray &line, TTransform *pTransform);
     void attachTransport();
     void rememberSet(const QByteArray &bytes, TTransform *pTransform);
-    bool readBack(TTransform *pTransform);
+    bool readBack(TTransform *pTransform, const char *why);
 
     // Sets sent on a subscribed connection, whose answer comes later: a
     // refusal names the set by its bytes. The newest few are kept.
@@ -125,6 +122,14 @@ private:
     quint64 m_nextTag = 1;
     // A get of the project's for the line probe.
     QByteArray m_probeGet;
+
+    // The parameters the operator set, held against older answers.
+    PValueHolds m_holds;
+    // The tag of the message the line being received answers.
+    quint64 m_answeredTag = 0;
+    // The table key of the transform's parameter; empty when it has none.
+    QString holdKeyOf(TTransform *pTransform) const;
+    void forgetConnection();
 
     QPointer<TTransform> m_pLastRequested;
     SMSubscriptionManager m_manager;

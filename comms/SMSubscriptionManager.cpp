@@ -70,13 +70,7 @@ QString SMSubscriptionManager::subscriptionKey(const QString &command, const QSt
 QString SMSubscriptionManager::addRequest(const QString &command, int id, TTransform *pTarget,
                                           const QString &requestText)
 {
-    QString key = command;
-    if (key.endsWith(QLatin1Char('\r')))
-        key.chop(1);
-    // Room queries are answered as "GRC g,..."; their subscription text is
-    // keyed as it is sent.
-    if (id == RoomQueryId && !key.startsWith(RequestClass::Subscribe))
-        key.append(QLatin1Char(','));
+    const QString key = keyOf(command, id);
 
     // The first request after the table was emptied restarts the
     // connection subscription.
@@ -151,6 +145,18 @@ QString SMSubscriptionManager::pollClass(const QString &key, RoutingInfo *pRecor
     return shares ? QString() : RequestClass::Poll;
 }
 
+QString SMSubscriptionManager::keyOf(const QString &command, int id)
+{
+    QString key = command;
+    if (key.endsWith(QLatin1Char('\r')))
+        key.chop(1);
+    // Room queries are answered as "GRC g,..."; their subscription text is
+    // keyed as it is sent.
+    if (id == RoomQueryId && !key.startsWith(RequestClass::Subscribe))
+        key.append(QLatin1Char(','));
+    return key;
+}
+
 bool SMSubscriptionManager::waitsForRetry(const QString &key)
 {
     const auto it = m_unconfirmed.find(key);
@@ -203,6 +209,22 @@ void SMSubscriptionManager::onSubscriptionUnanswered(const QString &subscription
     m_subscriptionSent.remove(command);
     m_unconfirmed.insert(key, m_clock.elapsed());
     qDebug().noquote() << "Subscription unanswered, polling instead:" << key;
+}
+
+void SMSubscriptionManager::onSubscriptionConfirmed(const QString &subscription)
+{
+    QString command = subscription;
+    if (command.endsWith(QLatin1Char('\r')))
+        command.chop(1);
+    const QString key = subscribedKey(command);
+    if (key.isEmpty() || !m_unconfirmed.remove(key) || m_table.contains(command))
+        return;
+    // Its reports reach the transforms of the key, as a subscription
+    // registered when it went out does.
+    const QList<RoutingInfo *> records = m_table.value(key);
+    for (const RoutingInfo *pInfo : records)
+        storeRecord(command, pInfo->id(), pInfo->target(), pInfo->requestText());
+    qDebug().noquote() << "Subscription confirmed late, polled no more:" << key;
 }
 
 bool SMSubscriptionManager::isReport(const QString &line) const

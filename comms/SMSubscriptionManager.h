@@ -57,8 +57,18 @@ public:
     // key is polled instead, and subscribed again once the retry interval
     // has passed, with the next request of the key.
     void onSubscriptionUnanswered(const QString &subscription);
+    // The device confirmed a subscription after it was taken as
+    // unanswered: it holds it after all, and its key is polled no more.
+    void onSubscriptionConfirmed(const QString &subscription);
     // Whether a line is the device's own report of a subscription it holds.
     bool isReport(const QString &line) const;
+    // The key a reply line carries; empty when it carries none.
+    QString keyOfLine(const QString &line) const;
+    // The table key under which a command (without carriage return) was
+    // registered; empty when none.
+    QString registeredKey(const QString &command) const;
+    // The table key a request of the command and id is registered under.
+    static QString keyOf(const QString &command, int id);
     // The transforms registered under a get command (with or without its
     // carriage return); none for a set or a subscription.
     QList<TTransform *> askersOf(const QString &command) const;
@@ -103,11 +113,6 @@ private:
     void storeRecord(const QString &key, int id, TTransform *pTarget, const QString &requestText);
     // The class of a request of a polled key by the record's transform.
     QString pollClass(const QString &key, RoutingInfo *pRecord, Asker asker);
-    // The table key under which a command (without carriage return) was
-    // registered; empty when none.
-    QString registeredKey(const QString &command) const;
-    // The key a reply line carries; empty when it carries none.
-    QString keyOfLine(const QString &line) const;
     // The get key a subscription text subscribes; empty when it is none.
     QString subscribedKey(const QString &subscription) const;
     // Whether a key waits out its time before it is subscribed again;

@@ -10,11 +10,23 @@ TTransform::TTransform(QObject *parent)
 {
     connect(this, &TTransform::replyValueReady, this, [this] {
         ++m_replyCount;
+        if (!m_hasDeviceValue) {
+            m_hasDeviceValue = true;
+            emit hasDeviceValueChanged();
+        }
         if (!m_deviceValueRefused)
             return;
         m_deviceValueRefused = false;
         emit deviceValueRefusedChanged();
     });
+}
+
+void TTransform::forgetDeviceValue()
+{
+    if (!m_hasDeviceValue)
+        return;
+    m_hasDeviceValue = false;
+    emit hasDeviceValueChanged();
 }
 
 void TTransform::markDeviceValueRefused()

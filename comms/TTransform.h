@@ -123,6 +123,11 @@ public:
     // again: what a control bound here shows is not the device's.
     bool isDeviceValueRefused() const { return m_deviceValueRefused; }
     void markDeviceValueRefused();
+    // True once the device has given a value on its current connection:
+    // until then what a control bound here shows is a start value.
+    bool hasDeviceValue() const { return m_hasDeviceValue; }
+    // The device's connection went: its next one starts without a value.
+    void forgetDeviceValue();
 
 signals:
     void replyValueReady();
@@ -131,6 +136,8 @@ signals:
     void valueRefused();
     // Whether the device refuses to tell its value changed.
     void deviceValueRefusedChanged();
+    // Whether a value of the device's is at hand changed.
+    void hasDeviceValueChanged();
 
 protected:
     static constexpr int MaxChainLength = 1024;
@@ -157,4 +164,5 @@ private:
     bool m_attached = false;
     quint32 m_replyCount = 0;
     bool m_deviceValueRefused = false;
+    bool m_hasDeviceValue = false;
 };

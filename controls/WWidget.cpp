@@ -248,12 +248,15 @@ void WWidget::setTransform(TTransform *pTransform)
         disconnect(m_pTransform, &TTransform::replyValueReady, this, &WWidget::setState);
         disconnect(m_pTransform, &TTransform::deviceValueRefusedChanged, this,
                    &WWidget::followDevice);
+        disconnect(m_pTransform, &TTransform::hasDeviceValueChanged, this, &WWidget::followDevice);
     }
     m_pTransform = pTransform;
     if (pTransform) {
         connect(pTransform, &TTransform::replyValueReady, this, &WWidget::setState,
                 Qt::UniqueConnection);
         connect(pTransform, &TTransform::deviceValueRefusedChanged, this, &WWidget::followDevice,
+                Qt::UniqueConnection);
+        connect(pTransform, &TTransform::hasDeviceValueChanged, this, &WWidget::followDevice,
                 Qt::UniqueConnection);
     }
     followDevice();
@@ -612,14 +615,32 @@ void WWidget::watchTransport()
                                        : QMetaObject::Connection();
 }
 
+bool WWidget::awaitsDeviceValue() const
+{
+    if (!m_pTransform || !m_pProtocol || !needsDeviceValue()
+        || !m_pProtocol->readsValueOf(m_pTransform))
+        return false;
+    // A control that is never asked for its value has none to wait for.
+    const CAttributes *pAttributes = attributes();
+    if (pAttributes && pAttributes->doNotPoll())
+        return false;
+    return !m_pTransform->hasDeviceValue();
+}
+
 void WWidget::followDevice()
 {
     if (!takesDeviceInput())
         return;
     watchTransport();
-    // A device that refuses to tell the value leaves the control as bare
-    // of a device value as a device that is away.
-    const bool blocked = isDeviceAway() || (m_pTransform && m_pTransform->isDeviceValueRefused());
+    const bool away = isDeviceAway();
+    // The next connection starts without the device's value.
+    if (away && m_pTransform)
+        m_pTransform->forgetDeviceValue();
+    // A device that refuses to tell the value, or has not told it yet,
+    // leaves the control as bare of a device value as a device that is
+    // away.
+    const bool blocked = away || (m_pTransform && m_pTransform->isDeviceValueRefused())
+        || awaitsDeviceValue();
     if (blocked == m_inputBlocked)
         return;
     m_inputBlocked = blocked;

@@ -120,12 +120,19 @@ public:
     // device is away, and dims as a disabled control does; the others are
     // left alone.
     virtual bool takesDeviceInput() const { return false; }
+    // Whether that input acts on the value the widget shows (a fader steps
+    // from it, a switch turns it over): such a widget takes none until its
+    // device has given the value, and dims meanwhile. One whose action
+    // does not depend on it (a pulse, a command, a key) says no.
+    virtual bool needsDeviceValue() const { return takesDeviceInput(); }
+    // True while the widget waits for its device's value.
+    bool awaitsDeviceValue() const;
     // True while the widget's device is away: its transport knows whether
     // it is connected, and it is not. A widget without a protocol, or whose
     // transport has no connection to tell of, has no device to wait for.
     bool isDeviceAway() const;
-    // True while the widget takes no input because its device is away or
-    // refuses to tell the value.
+    // True while the widget takes no input because its device is away,
+    // refuses to tell the value or has not told it yet.
     bool isInputBlocked() const { return m_inputBlocked; }
     quint32 widgetId() const { return m_id; }
     quint32 linkId() const { return m_link; }
@@ -211,10 +218,11 @@ private:
     // device input is disabled, as a disabled Qt Quick control is (its mouse
     // areas take nothing), and dims unless it shows the absence itself;
     // once the device is back it is enabled again and shows what the device
-    // reports. A device that refuses to tell the value counts as away until
-    // it answers. Run when the protocol or transform is set, on its online
-    // notices, on every change of its transport's connection and of the
-    // transform's refusal.
+    // reports. A device that refuses to tell the value, or has not told it
+    // on this connection, counts as away until it does: a start value is
+    // no device value to show or to step from. Run when the protocol or
+    // transform is set, on its online notices, on every change of its
+    // transport's connection and of the transform's device value.
     void followDevice();
     // Follows the connection of the protocol's current transport, which the
     // chassis makes only when connections are turned on.

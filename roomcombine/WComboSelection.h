@@ -35,6 +35,8 @@ public:
     void setState() override;
     // The choice is for the next room click, which goes to the device.
     bool takesDeviceInput() const override { return true; }
+    // The combinations are the group's, read by its own queries.
+    bool needsDeviceValue() const override { return false; }
     void linkValue(WWidget *pSource) override;
     // Takes the group's colours.
     void setNode(HNode *pNode) override;

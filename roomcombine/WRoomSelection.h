@@ -43,6 +43,8 @@ public:
     // The room's colour from its node.
     void setState() override;
     bool takesDeviceInput() const override { return true; }
+    // The rooms' state is the group's, read by its own queries.
+    bool needsDeviceValue() const override { return false; }
     // Follows the room node's answers and its group's reports.
     void setNode(HNode *pNode) override;
     void release() override;

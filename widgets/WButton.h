@@ -71,6 +71,12 @@ public:
     // The actions that send to the device; setup, indicator and "none"
     // buttons have no device to wait for.
     bool takesDeviceInput() const override { return m_action < ActionNone; }
+    // A switch turns the state it shows over; a toggle, a pulse or an
+    // on-then-off press acts the same whatever is shown.
+    bool needsDeviceValue() const override
+    {
+        return m_action == ActionAlternating || m_action == ActionSequence;
+    }
     void setNode(HNode *pNode) override;
     void setTransform(TTransform *pTransform) override;
     void applyAttributes(CAttributes *pAttributes) override;

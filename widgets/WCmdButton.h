@@ -19,6 +19,7 @@ public:
     void setCanvasItem(QQuickItem *pCanvasItem) override;
     bool providesToolTip() const override { return true; }
     bool takesDeviceInput() const override { return true; }
+    bool needsDeviceValue() const override { return false; }
     // Shows the text: "text", with "hasText" set.
     void setText(const QString &text) override;
     bool readAttribute(const QString &name, const QString &value) override;

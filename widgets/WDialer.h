@@ -78,6 +78,7 @@ public:
     void writeAttributes(XmlWriter &writer) const override;
     void setState() override;
     bool takesDeviceInput() const override { return true; }
+    bool needsDeviceValue() const override { return false; }
     void scale(float factor, bool multiply) override;
     void moveBy(const QPointF &delta) override;
     void layoutIn(const QRectF &parentRect) override;

@@ -164,10 +164,8 @@ void WDropList::setState()
     const quint32 reply = pTransform->replyUIntValue();
     qint64 index = -1;
     if (isParameterSetList()) {
-        // Sets count from 1: a reply of 0 names none and changes nothing.
+        // Sets count from 1: a reply of 0 names none.
         index = qint64(reply) - 1;
-        if (index < 0)
-            return;
     } else {
         for (int i = 0; i < m_values.size(); ++i) {
             // Negative values of the table match their two's complement.
@@ -176,22 +174,19 @@ void WDropList::setState()
                 break;
             }
         }
-        if (index < 0) {
-            // The item keeps what it shows; the next choice is sent
-            // whatever it is.
-            m_currentIndex = -1;
-            return;
-        }
     }
-    m_currentIndex = index > INT_MAX ? -1 : int(index);
-    if (index < m_items.size()) {
-        // The item's handlers run inside these writes: nothing they report
-        // is the operator's.
-        setOutputEnabled(false);
-        setItemProperty("currentIndex", int(index));
-        setItemProperty("currentText", m_items.at(int(index)));
-        setOutputEnabled(true);
-    }
+    // A value that is in no entry shows no entry, as at start: the entry
+    // shown last is no longer what the device holds. The next choice is
+    // sent whatever it is.
+    if (index < 0 || index >= m_items.size())
+        index = -1;
+    m_currentIndex = int(index);
+    // The item's handlers run inside these writes: nothing they report is
+    // the operator's.
+    setOutputEnabled(false);
+    setItemProperty("currentIndex", m_currentIndex);
+    setItemProperty("currentText", index < 0 ? QString() : m_items.at(m_currentIndex));
+    setOutputEnabled(true);
 }
 
 void WDropList::popupList(QObject *pPopup)

@@ -1,6 +1,7 @@
 #include "VrTest.h"
 
 #include "DemoAtPorts.h"
+#include "DemoInWindow.h"
 #include "ModelFixture.h"
 #include "QuickItemSearch.h"
 #include "ShownControls.h"
@@ -103,83 +104,6 @@ void addExtraControls(QByteArray &panels)
     if (at >= 0)
         panels.insert(at, kExtraControls);
 }
-
-// The demo project with the test's controls, its processor on the
-// simulated device, which holds the values of its controls and plays its
-// telephone block and its room combiner; shown in a window that takes mouse
-// input and connected as at start. Polled, every control shown reads its
-// value in each period, also once the processor is back.
-class DemoInWindow
-{
-public:
-    DemoInWindow()
-        : telephone(&device, "Tel")
-    {
-        device.setValueStoreEnabled(true);
-        device.setSubscriptionAccepted(false);
-        device.addBehaviour(&combiner);
-        combiner.addGroup(1);
-        window.resize(1000, 680);
-    }
-
-    ~DemoInWindow() { device.removeBehaviour(&combiner); }
-
-    bool start()
-    {
-        port = device.port();
-        const QString path = writeDemoAtPorts(port, 0, 0, addExtraControls);
-        if (path.isEmpty())
-            return false;
-        pFixture = std::make_unique<ModelFixture>();
-        pFixture->viewItem.setParentItem(window.contentItem());
-        pFixture->openConnected(path);
-        window.show();
-        return QTest::qWaitForWindowExposed(&window) && processor();
-    }
-
-    MModel *model() const { return pFixture->model.get(); }
-
-    HChassis *processor() const { return demoProcessor(model()->root()); }
-    PProtocol *protocol() const { return processor()->protocol(); }
-
-    // The processor goes: it takes no connection and closes the open ones.
-    void lose()
-    {
-        device.stopListening();
-        device.dropClients();
-    }
-    bool comeBack() { return device.listen(port); }
-
-    // Mouse events straight to the window, in the order of a real hand.
-    void mouse(QEvent::Type type, const QPointF &at, Qt::MouseButtons buttons)
-    {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, window.mapToGlobal(at), button, buttons, Qt::NoModifier);
-        // Presses far apart: two clicks at one point are no double click.
-        event.setTimestamp(m_timestamp += type == QEvent::MouseButtonPress ? 5000 : 50);
-        QCoreApplication::sendEvent(&window, &event);
-    }
-    void click(const QPointF &at)
-    {
-        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
-    }
-    void click(const QQuickItem *pItem)
-    {
-        QVERIFY2(pItem, "nothing to click");
-        click(pItem->mapToScene(QPointF(pItem->width() / 2, pItem->height() / 2)));
-    }
-
-    SimulatedVdsDevice device;
-    SimulatedVdsTelephone telephone;
-    SimulatedVdsRoomCombiner combiner{&device};
-    QQuickWindow window;
-    std::unique_ptr<ModelFixture> pFixture;
-    quint16 port = 0;
-
-private:
-    ulong m_timestamp = 1000;
-};
 
 QQuickItem *childNamed(const WWidget *pWidget, const QString &name)
 {
@@ -354,7 +278,7 @@ void TestOfflineInput::inputWhileTheDeviceIsAway()
     demo.device.setValue("GA\"Music Gain\">1", "-10.0");
     demo.device.setValue("GA\"Mic Gain\">2", "0");
     demo.device.setValue("GA\"Music Source\">1", "1");
-    QVERIFY(demo.start());
+    QVERIFY(demo.start(addExtraControls));
     QVERIFY(demo.model()->followLink(panel));
     WWidget *pWidget = shownWidget(*demo.model(), control);
     QVERIFY2(pWidget && pWidget->item(), qPrintable(control));
@@ -418,7 +342,7 @@ void TestOfflineInput::listOpenWhenTheDeviceGoes()
 {
     DemoInWindow demo;
     demo.device.setValue("GA\"Music Source\">1", "1");
-    QVERIFY(demo.start());
+    QVERIFY(demo.start(addExtraControls));
     QVERIFY(demo.model()->followLink(QStringLiteral("..\\Lists\\Choices")));
     auto *pList = qobject_cast<WDropList *>(shownWidget(*demo.model(), QStringLiteral("Music Source")));
     QVERIFY(pList);

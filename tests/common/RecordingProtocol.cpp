@@ -58,8 +58,9 @@ void RecordingProtocol::onReplyLine(const QByteArray &line, quint64 answeredTag)
     PProtocol::onReplyLine(line, answeredTag);
 }
 
-void RecordingProtocol::onMessageRefused(const QByteArray &message)
+void RecordingProtocol::onMessageRefused(const QByteArray &message, quint64 tag)
 {
+    Q_UNUSED(tag);
     refused.append(message);
 }
 

@@ -33,7 +33,7 @@ public:
     bool onDataReceived(const QByteArray &data, const QString &errorText) override;
     void onReplyTimeout(const QString &expected) override;
     void onReplyLine(const QByteArray &line, quint64 answeredTag) override;
-    void onMessageRefused(const QByteArray &message) override;
+    void onMessageRefused(const QByteArray &message, quint64 tag) override;
     void onMessageUnanswered(const QByteArray &message, quint64 tag) override;
     bool isReport(const QByteArray &line) const override;
     void resetSubscriptions() override;

@@ -21,6 +21,7 @@ public:
         int timeoutMs = -1;
         QByteArray key;
         bool once = false;
+        quint64 tag = 0;
     };
 
     using ITcpClient::ITcpClient;
@@ -30,13 +31,14 @@ public:
              int timeoutMs) override
     {
         sent.append({QByteArray(data, length), messageType,
-                     QByteArray(expectedReply ? expectedReply : ""), timeoutMs, QByteArray(), false});
+                     QByteArray(expectedReply ? expectedReply : ""), timeoutMs, QByteArray(), false,
+                     0});
         return messageType == SendDirect ? length : 0;
     }
     int queueMessage(const Message &message) override
     {
         sent.append({message.data, message.type, message.expectedReply, message.timeoutMs, message.key,
-                     message.once});
+                     message.once, message.tag});
         return 0;
     }
     void startHostStatusTimer() override { ++hostStatusStarts; }

@@ -299,13 +299,16 @@ void SimulatedVdsDevice::answerAfter(QTcpSocket *pSocket, const QByteArray &byte
 {
     const int delayMs = m_replyDelayMs + waitMs;
     if (delayMs <= 0 && !deferred) {
+        m_answersWritten.append(bytes);
         writeTo(pSocket, bytes);
         return;
     }
     QPointer<QTcpSocket> pGuard(pSocket);
     QTimer::singleShot(delayMs, this, [this, pGuard, bytes]() {
-        if (pGuard)
+        if (pGuard) {
+            m_answersWritten.append(bytes);
             writeTo(pGuard, bytes);
+        }
     });
 }
 

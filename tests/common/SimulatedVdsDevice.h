@@ -173,6 +173,9 @@ public:
     // device was made.
     std::vector<qint64> commandTimes(const QByteArray &prefix = QByteArray()) const;
     int connectionCount() const { return m_connectionCount; }
+    // Every answer written, in order (what the device reports by itself
+    // and floods are left out).
+    QList<QByteArray> answersWritten() const { return m_answersWritten; }
     int openConnectionCount() const;
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 
@@ -216,6 +219,7 @@ private:
     QHash<QTcpSocket *, int> m_connectionNumbers;
     QList<QTcpSocket *> m_hung;
     QList<Command> m_commands;
+    QList<QByteArray> m_answersWritten;
     int m_connectionCount = 0;
     bool m_storeEnabled = false;
     bool m_silent = false;

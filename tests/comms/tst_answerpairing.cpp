@@ -192,10 +192,17 @@ void TestAnswerPairing::refusalPairing_data()
                                                         << QList<Step>{thirdSet, fourthSet}
                                                         << QList<QByteArray>{fourthSet.command + '\r'}
                                                         << QList<QByteArray>{};
-    // Uncertain, the refusal may be any waiting question's: none of them
-    // is awaited as if its answer were still to come.
+    // Uncertain, the refusal may be the answer of the question it was
+    // paired with: that one is not awaited as if its answer were still to
+    // come, and nothing is marked.
     QTest::newRow("uncertain, questions waiting")
         << true << false << QList<Step>{noise, silentGet, refusedGet} << QList<QByteArray>{}
+        << QList<QByteArray>{silentGet.command + '\r'};
+    // A question written after the one it was paired with, and answered
+    // in its turn, is not given up for it.
+    const Step answeredGet{"GA\"Gain0\">1", IInterface::SendWaitReply, Response::answer("GA\"Gain0\">1=0\r")};
+    QTest::newRow("uncertain, a later question answered")
+        << true << false << QList<Step>{noise, silentGet, refusedGet, answeredGet} << QList<QByteArray>{}
         << QList<QByteArray>{silentGet.command + '\r', refusedGet.command + '\r'};
 }
 

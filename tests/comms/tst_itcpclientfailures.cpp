@@ -24,14 +24,6 @@ using Response = SimulatedVdsDevice::Response;
 const QByteArray kGood = "GA\"Good\">1";
 const QByteArray kBad = "GA\"Bad\">1";
 
-// A recording owner that also keeps the messages refused after the fact.
-class RefusalRecorder : public RecordingProtocol
-{
-public:
-    void onMessageRefused(const QByteArray &message) override { refused.append(message); }
-    QList<QByteArray> refused;
-};
-
 void prepare(ITcpClient &client, SimulatedVdsDevice &device, PProtocol &owner)
 {
     client.setAddress(QHostAddress(QHostAddress::LocalHost));
@@ -230,7 +222,7 @@ void TestITcpClientFailures::refusalAfterTheFactNamesTheMessage()
     device.setResponse("SA \"Bad\"", Response::refuse());
     device.setResponse("SA", Response::acknowledge());
     device.setResponse("GL 1", Response::answer("GL 1 [1,2]\r"));
-    RefusalRecorder protocol;
+    RecordingProtocol protocol;
     ITcpClient client;
     prepare(client, device, protocol);
     QVERIFY(client.open());

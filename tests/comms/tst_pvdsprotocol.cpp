@@ -357,11 +357,11 @@ private slots:
         // A refusal of something never sent, or of a set already answered
         // for, asks nothing.
         QSignalSpy refused(&gain.transform, &TTransform::valueRefused);
-        protocol.onMessageRefused("SA \"Other\">2=1\r");
+        protocol.onMessageRefused("SA \"Other\">2=1\r", 0);
         QCOMPARE(client.sent.size(), 2);
         QCOMPARE(refused.size(), 0);
 
-        protocol.onMessageRefused("SA \"Gain1\">2=4.0\r");
+        protocol.onMessageRefused("SA \"Gain1\">2=4.0\r", 0);
         QCOMPARE(client.sent.size(), 3);
         // The widgets learn of it before the answer comes.
         QCOMPARE(refused.size(), 1);
@@ -370,15 +370,20 @@ private slots:
         QCOMPARE(get.type, int(IInterface::SendWaitReply));
         QCOMPARE(get.expectedReply, QByteArray("GA\"Gain1\">2="));
         QCOMPARE(get.timeoutMs, 200);
-        protocol.onMessageRefused("SA \"Gain1\">2=4.0\r");
+        protocol.onMessageRefused("SA \"Gain1\">2=4.0\r", 0);
         QCOMPARE(client.sent.size(), 3);
         QCOMPARE(refused.size(), 1);
 
-        // The answer reaches the transform.
+        // What answers nothing asked after the set is not shown; the
+        // read-back's answer is, and so is what the device reports after it.
         QSignalSpy ready(&gain.transform, &TTransform::replyValueReady);
-        protocol.onDataReceived("GA\"Gain1\">2=-20.0", QString());
+        protocol.onDataReceived("GA\"Gain1\">2=5.0", QString());
+        QCOMPARE(ready.size(), 0);
+        protocol.onReplyLine("GA\"Gain1\">2=-20.0", get.tag);
         QCOMPARE(ready.size(), 1);
         QCOMPARE(gain.transform.replyText(), QStringLiteral("-20.0"));
+        protocol.onDataReceived("GA\"Gain1\">2=-21.0", QString());
+        QCOMPARE(ready.size(), 2);
     }
 
     void subBlockNeedsALinkedTransform()
@@ -669,7 +674,7 @@ private slots:
 
         // Polled, a refused get is asked again.
         QVERIFY(protocol.requestValue(&gain.transform));
-        protocol.onMessageRefused(get);
+        protocol.onMessageRefused(get, 0);
         client.sent.clear();
         QVERIFY(protocol.requestValue(&gain.transform));
         QCOMPARE(client.sentData(), QList<QByteArray>{get});
@@ -680,7 +685,7 @@ private slots:
         QVERIFY(protocol.requestValue(&gain.transform));
         QVERIFY(protocol.requestValue(&system.transform));
         QCOMPARE(client.sentData(), (QList<QByteArray>{subscription, "SUB \"GS\"\r"}));
-        protocol.onMessageRefused(subscription);
+        protocol.onMessageRefused(subscription, 0);
         QVERIFY(protocol.subscriptionManager()->isPolledInstead(QStringLiteral("GA\"Gain1\">2")));
         QVERIFY(!protocol.subscriptionManager()->isPolledInstead(QStringLiteral("S")));
 
@@ -706,7 +711,7 @@ private slots:
         QCOMPARE(client.sentData(), QList<QByteArray>{get});
 
         // Its get refused as well: nothing more for it.
-        protocol.onMessageRefused(get);
+        protocol.onMessageRefused(get, 0);
         client.sent.clear();
         const int starts = client.hostStatusStarts;
         QVERIFY(protocol.requestValue(&gain.transform));

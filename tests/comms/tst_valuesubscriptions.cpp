@@ -55,6 +55,7 @@ private slots:
     void parameterIsReadWhateverTheSubscriptionGets_data();
     void parameterIsReadWhateverTheSubscriptionGets();
     void unansweredSubscriptionIsAskedAgainInTime();
+    void lateConfirmationEndsThePolls();
 };
 
 void TestValueSubscriptions::parameterIsReadWhateverTheSubscriptionGets_data()
@@ -120,6 +121,13 @@ void TestValueSubscriptions::parameterIsReadWhateverTheSubscriptionGets()
     device.setValue(kProgram, "-40.0");
     QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-40.0"), Patience);
     QVERIFY(device.commandCount(kProgram) > 0);
+    if (answer == Answer::RefusedLate) {
+        // The late refusal came, and after it an answer that pairs for
+        // certain again.
+        QTRY_VERIFY_WITH_TIMEOUT(device.answersWritten().contains("\x15"), Patience);
+        QSignalSpy next(&program.transform, &TTransform::replyValueReady);
+        QVERIFY(next.wait(Patience));
+    }
     // Held: a change is reported.
     device.setValue(kMusic, "-12.0");
     device.push(device.replyLine(kMusic));
@@ -176,6 +184,42 @@ void TestValueSubscriptions::unansweredSubscriptionIsAskedAgainInTime()
     device.push(device.replyLine(kProgram));
     QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-30.0"), Patience);
     // Held, it is polled no more (an answer already on its way aside).
+    const int gets = device.commandCount(kProgram);
+    const int pollsThen = polls;
+    QTRY_VERIFY_WITH_TIMEOUT(polls >= pollsThen + 6, Patience);
+    QVERIFY(device.commandCount(kProgram) <= gets + 1);
+    poll.stop();
+    link.client.close();
+}
+
+// A confirmation that comes after the subscription was taken as
+// unanswered: the device holds it after all, and the key is polled no more.
+void TestValueSubscriptions::lateConfirmationEndsThePolls()
+{
+    SimulatedVdsDevice device;
+    device.setValueStoreEnabled(true);
+    device.setValue(kProgram, "-20.0");
+    const QByteArray subscription = "SUB \"" + kProgram + '"';
+    device.setResponse(subscription, Response::answerLate(subscription + ",yes\r", 1500));
+
+    Link link(device.port());
+    SMSubscriptionManager *pManager = link.protocol.subscriptionManager();
+    QVERIFY(link.client.open());
+    NamedBlockValue program(QStringLiteral("Program Gain"));
+    QTimer poll;
+    int polls = 0;
+    connect(&poll, &QTimer::timeout, this, [&]() {
+        ++polls;
+        link.protocol.requestValue(&program.transform);
+    });
+    poll.start(PollMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pManager->isAwaitingRetry(QString::fromLatin1(kProgram)), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-20.0"), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!pManager->isAwaitingRetry(QString::fromLatin1(kProgram)), Patience);
+    // Reports reach the control; polls stop (an answer on its way aside).
+    device.setValue(kProgram, "-30.0");
+    device.push(device.replyLine(kProgram));
+    QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-30.0"), Patience);
     const int gets = device.commandCount(kProgram);
     const int pollsThen = polls;
     QTRY_VERIFY_WITH_TIMEOUT(polls >= pollsThen + 6, Patience);

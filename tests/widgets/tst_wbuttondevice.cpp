@@ -24,7 +24,11 @@ WButton *addMuteButton(ButtonRig &rig, DeviceLink &link)
     if (!pButton || !rig.showWindow())
         return nullptr;
     const bool answered = QTest::qWaitFor(
-        [pButton]() { return pButton->transform()->replyText() == QLatin1String("0"); }, Patience);
+        [pButton]() {
+            return pButton->transform()->hasDeviceValue()
+                && pButton->transform()->replyText() == QLatin1String("0");
+        },
+        Patience);
     return answered ? pButton : nullptr;
 }
 
@@ -114,9 +118,21 @@ void TestWButtonDevice::pressesAndReleases()
     Leaves leaves = {{"action", action}, {"buttonType", type}};
     if (type == QLatin1String("logicChannel"))
         leaves.append(qMakePair(QStringLiteral("channel"), QStringLiteral("3")));
-    WButton *pButton = ButtonRig::bind<WButton>(rig.addButton(pNode, list, leaves));
+    // The device holds the button's value, off; a switch takes presses
+    // once it has read it.
+    PVDSProtocol::Command get;
+    const auto bindButton = [&]() {
+        WButton *pBound = ButtonRig::bind<WButton>(rig.addButton(pNode, list, leaves));
+        if (pBound && PVDSProtocol::buildGetCommand(pBound->transform(), &get))
+            link.device.setValue(get.text.trimmed().toUtf8(), "0");
+        return pBound;
+    };
+    WButton *pButton = bindButton();
     QVERIFY(pButton);
     QVERIFY(rig.showWindow());
+    QVERIFY(link.poll(pButton->transform()));
+    QTRY_VERIFY_WITH_TIMEOUT(pButton->transform()->hasDeviceValue(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!pButton->isInputBlocked(), Patience);
     const QPointF centre = ButtonRig::centreOf(pButton->item());
 
     for (const QChar event : events) {

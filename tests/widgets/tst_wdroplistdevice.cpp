@@ -273,7 +273,7 @@ void TestWDropListDevice::unchangedChoiceIsNotResent()
 
 // A device value selects the first entry that stands for it, and the list
 // sends nothing back; a value that no entry stands for selects none and
-// leaves the text shown, so that any next choice is sent.
+// shows none, as at start, so that any next choice is sent.
 void TestWDropListDevice::replySelectsItsEntryAndSendsNothing()
 {
     CControl *pControl = m_pRig->addDropList(QStringLiteral("Mode"), m_pRig->node(QStringLiteral("Zone 2 Gain")),
@@ -291,7 +291,8 @@ void TestWDropListDevice::replySelectsItsEntryAndSendsNothing()
     m_pLink->device.setValue(keyOf("Zone 2 Gain"), "4");
     QVERIFY(poll(pList));
     QCOMPARE(pList->currentIndex(), -1);
-    QCOMPARE(pList->itemProperty("currentText").toString(), QStringLiteral("B"));
+    QCOMPARE(pList->itemProperty("currentIndex").toInt(), -1);
+    QCOMPARE(pList->itemProperty("currentText").toString(), QString());
     QVERIFY(flush());
     QCOMPARE(m_pLink->sets(), QList<QByteArray>());
 
@@ -389,18 +390,18 @@ void TestWDropListDevice::parameterSetListResendsAndCountsFromOne()
     QCOMPARE(pList->currentIndex(), 2);
     QCOMPARE(pList->itemProperty("currentText").toString(), QStringLiteral("Night"));
 
-    // No set has the number 0: the list stays where it was.
-    m_pLink->device.setValue(keyOf("Hall Scenes", readIndex), "0");
-    QVERIFY(poll(pList));
-    QCOMPARE(pList->currentIndex(), 2);
-    QCOMPARE(pList->itemProperty("currentIndex").toInt(), 2);
-    QCOMPARE(pList->itemProperty("currentText").toString(), QStringLiteral("Night"));
-
-    // A number beyond the list is taken, and shows nothing new.
-    m_pLink->device.setValue(keyOf("Hall Scenes", readIndex), "9");
-    QVERIFY(poll(pList));
-    QCOMPARE(pList->currentIndex(), 8);
-    QCOMPARE(pList->itemProperty("currentText").toString(), QStringLiteral("Night"));
+    // No set has the number 0, nor one beyond the list: the list shows no
+    // entry, as at start, not the set chosen before.
+    for (const QByteArray &none : {QByteArray("0"), QByteArray("9")}) {
+        m_pLink->device.setValue(keyOf("Hall Scenes", readIndex), none);
+        QVERIFY(poll(pList));
+        QCOMPARE(pList->currentIndex(), -1);
+        QCOMPARE(pList->itemProperty("currentIndex").toInt(), -1);
+        QCOMPARE(pList->itemProperty("currentText").toString(), QString());
+        m_pLink->device.setValue(keyOf("Hall Scenes", readIndex), "3");
+        QVERIFY(poll(pList));
+        QCOMPARE(pList->itemProperty("currentText").toString(), QStringLiteral("Night"));
+    }
     QVERIFY(flush());
     QCOMPARE(m_pLink->sets().size(), 2);
 }
