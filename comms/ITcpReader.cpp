@@ -89,7 +89,6 @@ void ITcpReader::readChunk()
     QByteArray bytes = m_pSocket->read(ReadChunkBytes);
     if (bytes.isEmpty())
         return;
-    emit heard();
     if (m_skippingLine) {
         const qsizetype end = bytes.indexOf('\r');
         if (end < 0)
@@ -160,6 +159,9 @@ bool ITcpReader::handOn(int room, bool announce)
         block.chop(1);
     if (block.isEmpty())
         return false;
+    // Only what is framed is an answer: bytes of a line that is too long,
+    // or of a tail still waiting for its end, tell nothing of the device.
+    emit heard();
     emit linesFramed(block);
     const QList<QByteArray> pieces = block.split(';');
     for (const QByteArray &piece : pieces) {

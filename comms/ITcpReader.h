@@ -64,7 +64,8 @@ public:
     qint64 heldBytes() const { return m_pending.size(); }
 
 signals:
-    // Bytes came from the device.
+    // The device answered: whole lines, an acknowledge or a refusal, or a
+    // tail taken as a reply, were framed.
     void heard();
     // Reply lines were framed, separated by carriage returns or ";"; sent
     // before they join the list.
