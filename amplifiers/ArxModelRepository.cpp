@@ -3,7 +3,6 @@
 #include "amplifiers/ArxMeterFrame.h"
 #include "comms/IWebSocketClient.h"
 
-#include <QDebug>
 
 ArxModelRepository::ArxModelRepository(QObject *parent)
     : QObject(parent)
@@ -96,7 +95,7 @@ void ArxModelRepository::onFrame(const QString &message)
         break;
     case ArxMeterFrame::Result::Malformed:
         // A frame may be up to a mebibyte: the log gets its beginning.
-        qWarning().noquote() << (warning.size() > 2048 ? warning.left(2048) + QStringLiteral("...") : warning);
+        m_warnings.warn(warning.size() > 2048 ? warning.left(2048) + QStringLiteral("...") : warning);
         break;
     case ArxMeterFrame::Result::Ignored:
     case ArxMeterFrame::Result::NoMeters:

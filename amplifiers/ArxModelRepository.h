@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amplifiers/ArxWebSocketModel.h"
+#include "comms/UWarningBound.h"
 
 #include <QObject>
 #include <QPointer>
@@ -65,6 +66,8 @@ private:
     // The client belongs to the chassis and may go first.
     QPointer<IWebSocketClient> m_pWebSocket;
     int m_frameCount = 0;
+    // A feed may send nothing but bad frames.
+    UWarningBound m_warnings;
     // Runs from each frame with meters to the next.
     QTimer m_silenceTimer;
 };

@@ -1,6 +1,5 @@
 #include "comms/ITcpReader.h"
 
-#include <QDebug>
 #include <QSemaphore>
 #include <QTcpSocket>
 
@@ -103,7 +102,7 @@ void ITcpReader::readChunk()
     const qsizetype end = m_pending.indexOf('\r', tailStart);
     if ((end < 0 ? m_pending.size() : end) - tailStart <= MaxTailBytes)
         return;
-    qWarning() << "Received line too long, dropped";
+    m_warnings.warn(QStringLiteral("Received line too long, dropped"));
     if (end < 0) {
         m_pending.truncate(tailStart);
         m_skippingLine = true;

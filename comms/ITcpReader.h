@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comms/UWarningBound.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -105,4 +107,6 @@ private:
     // the dispatcher takes replies from the front or empties the list.
     QList<int> m_weights;
     int m_waiting = 0;
+    // A device may send nothing but overlong lines.
+    UWarningBound m_warnings;
 };
