@@ -3,7 +3,6 @@
 #include "amplifiers/ArxMeterFrame.h"
 #include "comms/IWebSocketClient.h"
 
-#include <QDebug>
 
 ArxModelRepository::ArxModelRepository(QObject *parent)
     : QObject(parent)
@@ -12,6 +11,7 @@ ArxModelRepository::ArxModelRepository(QObject *parent)
     m_silenceTimer.setSingleShot(true);
     m_silenceTimer.setInterval(SilenceMs);
     connect(&m_silenceTimer, &QTimer::timeout, this, &ArxModelRepository::onSilence);
+    connect(&m_reopener, &ArxFeedReopener::reopenDue, this, &ArxModelRepository::reopen);
 }
 
 ArxModelRepository::~ArxModelRepository()
@@ -46,20 +46,38 @@ IWebSocketClient *ArxModelRepository::webSocket() const
 
 void ArxModelRepository::connectWebSocketIfClosed()
 {
-    if (m_pWebSocket && !m_pWebSocket->isConnected())
-        m_pWebSocket->reconnect();
+    if (!m_pWebSocket)
+        return;
+    m_reopener.start();
+    if (!m_pWebSocket->isConnected())
+        m_reopener.openNow();
 }
 
 void ArxModelRepository::closeWebSocket()
 {
+    m_reopener.stop();
     if (m_pWebSocket)
         m_pWebSocket->close();
 }
 
 void ArxModelRepository::reconnectWebSocket()
 {
+    // One attempt at a time: the reopener's, while it keeps the feed open.
+    if (m_reopener.isRunning())
+        m_reopener.openNow();
+    else
+        reopen();
+}
+
+void ArxModelRepository::reopen()
+{
     if (m_pWebSocket)
         m_pWebSocket->reconnect();
+}
+
+void ArxModelRepository::onAmplifierAnswering(bool answering)
+{
+    m_reopener.setAmplifierAnswering(answering);
 }
 
 bool ArxModelRepository::isWebSocketConnected() const
@@ -77,12 +95,14 @@ void ArxModelRepository::onWebsocketDisconnect()
     m_silenceTimer.stop();
     m_model.clear();
     emit websocketDisconnect();
+    m_reopener.feedLost();
 }
 
 void ArxModelRepository::onSilence()
 {
     m_model.clear();
     emit feedStalled();
+    m_reopener.feedLost();
 }
 
 void ArxModelRepository::onFrame(const QString &message)
@@ -92,11 +112,12 @@ void ArxModelRepository::onFrame(const QString &message)
     switch (ArxMeterFrame::decode(message, &m_model, &warning)) {
     case ArxMeterFrame::Result::Filled:
         m_silenceTimer.start();
+        m_reopener.feedDelivered();
         emit audioModelUpdate(m_model);
         break;
     case ArxMeterFrame::Result::Malformed:
         // A frame may be up to a mebibyte: the log gets its beginning.
-        qWarning().noquote() << (warning.size() > 2048 ? warning.left(2048) + QStringLiteral("...") : warning);
+        m_warnings.warn(warning.size() > 2048 ? warning.left(2048) + QStringLiteral("...") : warning);
         break;
     case ArxMeterFrame::Result::Ignored:
     case ArxMeterFrame::Result::NoMeters:

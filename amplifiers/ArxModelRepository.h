@@ -1,6 +1,8 @@
 #pragma once
 
+#include "amplifiers/ArxFeedReopener.h"
 #include "amplifiers/ArxWebSocketModel.h"
+#include "comms/UWarningBound.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +17,11 @@ class IWebSocketClient;
 // socket stays open empties the model too, announced with feedStalled: the
 // levels last shown are no longer the amplifier's. Every chassis holds one;
 // only an ARX chassis attaches its client.
+//
+// Once connectWebSocketIfClosed has been called (the chassis online), a
+// feed that closes, fails or stalls is opened again, as ArxFeedReopener
+// paces it, until closeWebSocket; the first frame of the new feed lights
+// the meters again.
 class ArxModelRepository : public QObject
 {
     Q_OBJECT
@@ -29,10 +36,13 @@ public:
     void attachWebSocket(IWebSocketClient *pClient);
     IWebSocketClient *webSocket() const;
 
-    // Reopens the attached client unless it is connected.
+    // Reopens the attached client unless it is connected, and keeps it
+    // open from now on.
     void connectWebSocketIfClosed();
+    // Closes the client and keeps it closed.
     void closeWebSocket();
-    // Reopens the attached client, whatever its state.
+    // Reopens the attached client, whatever its state; while the feed is
+    // kept open, unless an attempt to reopen it is under way.
     void reconnectWebSocket();
     bool isWebSocketConnected() const;
 
@@ -48,6 +58,7 @@ public:
     static constexpr int SilenceMs = 3000;
     // Test seam: a shorter silence.
     void setSilenceInterval(int ms) { m_silenceTimer.setInterval(ms); }
+    ArxFeedReopener *feedReopener() { return &m_reopener; }
 
 signals:
     void audioModelUpdate(ArxWebSocketModel model);
@@ -56,15 +67,22 @@ signals:
 
 public slots:
     void onWebsocketDisconnect();
+    // Whether the amplifier answers its REST poll: one that comes back is
+    // given its feed at once.
+    void onAmplifierAnswering(bool answering);
 
 private:
     void onFrame(const QString &message);
     void onSilence();
+    void reopen();
 
     ArxWebSocketModel m_model;
     // The client belongs to the chassis and may go first.
     QPointer<IWebSocketClient> m_pWebSocket;
     int m_frameCount = 0;
+    // A feed may send nothing but bad frames.
+    UWarningBound m_warnings;
     // Runs from each frame with meters to the next.
     QTimer m_silenceTimer;
+    ArxFeedReopener m_reopener;
 };

@@ -2,7 +2,6 @@
 
 #include "amplifiers/ArxEventDocument.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -16,31 +15,31 @@ bool ArxReadingsCache::takeMessage(const QString &message)
     QJsonParseError error;
     const QJsonDocument document = ArxEventDocument::parse(message, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        qWarning().noquote() << "Invalid JSON Received from WebSocket: " + json;
+        m_warnings.warn(QStringLiteral("Invalid JSON Received from WebSocket: ") + json);
         return false;
     }
     const QJsonArray event = document.array();
     if (event.size() < 2 || !event.at(1).isObject()) {
-        qWarning().noquote() << "Unexpected JSON structure obtained from WebSocket: " + json;
+        m_warnings.warn(QStringLiteral("Unexpected JSON structure obtained from WebSocket: ") + json);
         return false;
     }
     const QJsonObject body = event.at(1).toObject();
     const QJsonValue payload = body.value(QStringLiteral("payload"));
     if (payload.isUndefined()) {
-        qWarning().noquote() << "WebSocket JSON does not have payload member: " + json;
+        m_warnings.warn(QStringLiteral("WebSocket JSON does not have payload member: ") + json);
         return false;
     }
     if (!payload.isObject()) {
-        qWarning().noquote() << "WebSocket payload member is not an object: " + json;
+        m_warnings.warn(QStringLiteral("WebSocket payload member is not an object: ") + json);
         return false;
     }
     const QJsonValue readings = payload.toObject().value(QStringLiteral("readings"));
     if (readings.isUndefined()) {
-        qWarning().noquote() << "WebSocket payload does not contain readings member: " + json;
+        m_warnings.warn(QStringLiteral("WebSocket payload does not contain readings member: ") + json);
         return false;
     }
     if (!readings.isObject()) {
-        qWarning() << "WebSocket readings member is not an object.";
+        m_warnings.warn(QStringLiteral("WebSocket readings member is not an object."));
         return false;
     }
     m_readingsMissing = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comms/UWarningBound.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -16,7 +18,8 @@ public:
     // One text frame of the feed. Only socket.io event frames ("42[")
     // are read; others are ignored without a word. A frame whose JSON is
     // not an event with an object payload holding an object "readings"
-    // leaves the cache as it was and writes its warning. Returns whether
+    // leaves the cache as it was and writes its warning, within the bound
+    // on a peer's warnings. Returns whether
     // the frame carried readings.
     bool takeMessage(const QString &message);
     // A feed error: readings are missing until the next readings frame.
@@ -39,4 +42,5 @@ private:
     QJsonObject m_meters;
     QJsonObject m_slows;
     QString m_lastError;
+    UWarningBound m_warnings;
 };

@@ -133,7 +133,7 @@ bool MReceiveMode::receiveDesign()
         pFileProtocol->setHost(this);
         if (m_sizeLimit >= 0)
             pFileProtocol->setMaxReceiveBytes(m_sizeLimit);
-        pFileProtocol->setFileCheck(&UProjectFileCheck::isLoadable);
+        pFileProtocol->setFileCheck(&UProjectFileCheck::isWhole);
         received = pFileProtocol->receiveFile(target);
         qDebug() << (received ? "Received new design." : "Did not receive new design.");
         qDebug() << "Closing the server after receive process.";

@@ -18,7 +18,7 @@
 // slow pace, MaxPacedProbes times, and then once a quiet interval: a device
 // that answers nothing may not be there at all.
 //
-// The quiet interval runs from the device's last bytes, whatever its owner
+// The quiet interval runs from the device's last answer, whatever its owner
 // writes or leaves unwritten, so a device that is asked nothing is checked
 // too. A line silent for the quiet interval is checked: the host is asked
 // about (the answer changes nothing: a host that answers may run an
@@ -28,8 +28,10 @@
 // out of the count. The line is then probed at the slow pace until the
 // device answers or the connection is renewed, and each probe unanswered
 // through its span is a failure toward the renewal, as is each unanswered
-// attempt of a queued message. Any bytes from the device end the row of
-// failures.
+// attempt of a queued message. Any answer from the device ends the row of
+// failures. Only what is understood is an answer (a whole line, an
+// acknowledge or a refusal): a device that sends nonsense is found out as
+// a silent one is.
 class ITcpLiveness : public QObject
 {
     Q_OBJECT
@@ -83,7 +85,7 @@ public:
     // A queued message is written (again); its failure counts unless the
     // device answers something after this.
     void noteAttempt() { m_heardSinceAttempt = false; }
-    // Any bytes came from the device: it answers, and the quiet interval
+    // The device answered something understood, and the quiet interval
     // runs anew.
     void noteHeard();
     // Reply lines were framed: they tell what the device answers.

@@ -1,6 +1,5 @@
 #include "comms/ITcpReader.h"
 
-#include <QDebug>
 #include <QSemaphore>
 #include <QTcpSocket>
 
@@ -89,7 +88,6 @@ void ITcpReader::readChunk()
     QByteArray bytes = m_pSocket->read(ReadChunkBytes);
     if (bytes.isEmpty())
         return;
-    emit heard();
     if (m_skippingLine) {
         const qsizetype end = bytes.indexOf('\r');
         if (end < 0)
@@ -104,7 +102,7 @@ void ITcpReader::readChunk()
     const qsizetype end = m_pending.indexOf('\r', tailStart);
     if ((end < 0 ? m_pending.size() : end) - tailStart <= MaxTailBytes)
         return;
-    qWarning() << "Received line too long, dropped";
+    m_warnings.warn(QStringLiteral("Received line too long, dropped"));
     if (end < 0) {
         m_pending.truncate(tailStart);
         m_skippingLine = true;
@@ -160,6 +158,9 @@ bool ITcpReader::handOn(int room, bool announce)
         block.chop(1);
     if (block.isEmpty())
         return false;
+    // Only what is framed is an answer: bytes of a line that is too long,
+    // or of a tail still waiting for its end, tell nothing of the device.
+    emit heard();
     emit linesFramed(block);
     const QList<QByteArray> pieces = block.split(';');
     for (const QByteArray &piece : pieces) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comms/UWarningBound.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -64,7 +66,8 @@ public:
     qint64 heldBytes() const { return m_pending.size(); }
 
 signals:
-    // Bytes came from the device.
+    // The device answered: whole lines, an acknowledge or a refusal, or a
+    // tail taken as a reply, were framed.
     void heard();
     // Reply lines were framed, separated by carriage returns or ";"; sent
     // before they join the list.
@@ -104,4 +107,6 @@ private:
     // the dispatcher takes replies from the front or empties the list.
     QList<int> m_weights;
     int m_waiting = 0;
+    // A device may send nothing but overlong lines.
+    UWarningBound m_warnings;
 };

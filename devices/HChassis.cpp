@@ -276,6 +276,10 @@ void HChassis::wireArx()
         m_pArxProtocol = new PARXProtocol;
         m_pArxProtocol->attachWebSocket(&m_arxWebSocket);
         m_arxModelRepository.attachWebSocket(&m_arxWebSocket);
+        // An amplifier that answers again gets its meter feed back at once.
+        connect(&m_arxRestApiRepository, &ArxRestApiRepository::answeringChanged, &m_arxModelRepository,
+                &ArxModelRepository::onAmplifierAnswering);
+        m_arxModelRepository.onAmplifierAnswering(m_arxRestApiRepository.isAnswering());
     }
     m_pArxProtocol->setDeviceAddress(m_ipAddress);
     m_arxRestApiRepository.setArxIp(m_ipAddress);

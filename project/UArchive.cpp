@@ -60,7 +60,7 @@ bool UArchive::open(const QString &filePath, FolderFallback fallback)
 }
 
 bool UArchive::checkArchive(const QString &filePath, QString *pReason, QStringList *pMemberNames,
-                            const ContentCheck &contentCheck)
+                            const ContentChecks &contentChecks)
 {
     if (!isArchive(filePath)) {
         if (pReason)
@@ -74,7 +74,7 @@ bool UArchive::checkArchive(const QString &filePath, QString *pReason, QStringLi
         return false;
     }
     UArchiveHeader header;
-    return header.check(file, pReason, pMemberNames, contentCheck);
+    return header.check(file, pReason, pMemberNames, contentChecks);
 }
 
 QString UArchive::extractedPath(const QString &fragment) const

@@ -13,6 +13,7 @@ class UArchive
 public:
     using ErrorReporter = std::function<void(const QString &message)>;
     using ContentCheck = UArchiveHeader::ContentCheck;
+    using ContentChecks = UArchiveHeader::ContentChecks;
 
     static UArchive &instance();
 
@@ -20,12 +21,12 @@ public:
     static bool isArchive(const QString &filePath);
 
     // True when the file is an archive whose table is sound and whose every
-    // member unpacks, within the bounds, to its declared length, and the
-    // content check (when given) takes its member; writes nothing. Fills
-    // the reason when not, the member names when so.
+    // member unpacks, within the bounds, to its declared length, and each
+    // content check takes its member; writes nothing. Fills the reason when
+    // not, the member names when so.
     static bool checkArchive(const QString &filePath, QString *pReason,
                              QStringList *pMemberNames = nullptr,
-                             const ContentCheck &contentCheck = ContentCheck());
+                             const ContentChecks &contentChecks = ContentChecks());
 
     // Where an archive goes when the archive folder cannot take it.
     enum class FolderFallback {

@@ -50,13 +50,15 @@ bool UArchiveHeader::load(QIODevice &device, bool withFallback)
 }
 
 bool UArchiveHeader::check(QIODevice &device, QString *pReason, QStringList *pNames,
-                           const ContentCheck &contentCheck) const
+                           const ContentChecks &contentChecks) const
 {
     UArchiveReader reader(device);
     Records records;
     QString reason;
     bool ok = readHeader(reader, records, &reason) && checkContents(reader, records, &reason);
-    if (ok && contentCheck.check) {
+    for (const ContentCheck &contentCheck : contentChecks) {
+        if (!ok || !contentCheck.check)
+            continue;
         for (const auto &pRecord : records) {
             if (pRecord->nameContains(contentCheck.fragment)) {
                 UArchiveMemberDevice content(reader, *pRecord);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,7 @@ public:
         QString fragment;
         std::function<bool(const QString &name, QIODevice &content, QString *pReason)> check;
     };
+    using ContentChecks = QList<ContentCheck>;
 
     UArchiveHeader();
     virtual ~UArchiveHeader();
@@ -40,10 +42,10 @@ public:
     // prepared gives way to one of this process's own (UArchiveFolder).
     bool load(QIODevice &device, bool withFallback = false);
     // Checks as load() does, but writes nothing and keeps nothing; false
-    // with the reason for a refused archive. Gives the member names. When a
-    // content check is given, it runs last, on a sound archive only.
+    // with the reason for a refused archive. Gives the member names. The
+    // content checks run last, in their order, on a sound archive only.
     bool check(QIODevice &device, QString *pReason, QStringList *pNames = nullptr,
-               const ContentCheck &contentCheck = ContentCheck()) const;
+               const ContentChecks &contentChecks = ContentChecks()) const;
     void clear();
 
     const Records &records() const { return m_records; }

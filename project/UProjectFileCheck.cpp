@@ -19,9 +19,34 @@ const QStringList PanelParts = {QStringLiteral("Version"), QStringLiteral("Conne
                                 QStringLiteral("Canvas"), QStringLiteral("Project"),
                                 QStringLiteral("Scenes")};
 
-// Reads a panel file through with nothing behind it but the element stack:
-// no control, node or widget is made.
-class PanelRootHandler : public XmlHandler
+// Reads a file through with nothing behind it but the element stack: no
+// control, node or widget is made.
+class ReadThroughHandler : public XmlHandler
+{
+public:
+    bool fatalError(const QXmlParseException &exception) override
+    {
+        m_error = QStringLiteral("line %1: %2").arg(exception.lineNumber()).arg(exception.message());
+        return XmlHandler::fatalError(exception);
+    }
+
+    // False, with the reason, when the content is no well-formed XML.
+    bool readThrough(QIODevice &content, const QString &what, QString *pReason)
+    {
+        const bool parsed = XmlFileReader::parse(content, *this);
+        if (parsed && m_error.isEmpty())
+            return true;
+        if (!m_error.isEmpty())
+            *pReason = QStringLiteral("%1 is not well-formed XML (%2)").arg(what, m_error);
+        else
+            *pReason = QStringLiteral("%1 cannot be read (%2)").arg(what, content.errorString());
+        return false;
+    }
+
+    QString m_error;
+};
+
+class PanelRootHandler : public ReadThroughHandler
 {
 public:
     bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
@@ -35,15 +60,8 @@ public:
         return true;
     }
 
-    bool fatalError(const QXmlParseException &exception) override
-    {
-        m_error = QStringLiteral("line %1: %2").arg(exception.lineNumber()).arg(exception.message());
-        return XmlHandler::fatalError(exception);
-    }
-
     QString m_rootName;
     bool m_hasPanelPart = false;
-    QString m_error;
 };
 
 } // namespace
@@ -51,18 +69,12 @@ public:
 bool UProjectFileCheck::isPanelFile(QIODevice &content, const QString &what, QString *pReason)
 {
     PanelRootHandler handler;
-    const bool parsed = XmlFileReader::parse(content, handler);
     QString reason;
-    if (!parsed || !handler.m_error.isEmpty()) {
-        if (!handler.m_error.isEmpty())
-            reason = QStringLiteral("%1 is not well-formed XML (%2)").arg(what, handler.m_error);
-        else
-            reason = QStringLiteral("%1 cannot be read (%2)").arg(what, content.errorString());
-    } else if (!handler.m_hasPanelPart) {
+    if (handler.readThrough(content, what, &reason)) {
+        if (handler.m_hasPanelPart)
+            return true;
         reason = QStringLiteral("%1 holds no panel: its document element <%2> has none of %3")
                      .arg(what, handler.m_rootName, PanelParts.join(QStringLiteral(", ")));
-    } else {
-        return true;
     }
     if (pReason)
         *pReason = reason;
@@ -88,19 +100,50 @@ bool UProjectFileCheck::isUnpackedAsFile(const QString &panel, const QStringList
     return true;
 }
 
+bool UProjectFileCheck::isDesignFile(QIODevice &content, const QString &what, QString *pReason)
+{
+    ReadThroughHandler handler;
+    QString reason;
+    if (handler.readThrough(content, what, &reason))
+        return true;
+    if (pReason)
+        *pReason = reason;
+    return false;
+}
+
 bool UProjectFileCheck::isLoadable(const QString &filePath, QString *pReason)
+{
+    return check(filePath, false, pReason);
+}
+
+bool UProjectFileCheck::isWhole(const QString &filePath, QString *pReason)
+{
+    return check(filePath, true, pReason);
+}
+
+bool UProjectFileCheck::check(const QString &filePath, bool whole, QString *pReason)
 {
     if (UArchive::isArchive(filePath)) {
         // The loader takes the first member whose name holds ".cpf" as the
-        // panel file; it is read through here as the loader would read it.
+        // panel file, and the first that holds ".vpj" as the design
+        // project; each is read through here as the loader would read it.
         // A design-project member is not needed.
         UArchive::ContentCheck panelCheck;
         panelCheck.fragment = QStringLiteral(".cpf");
         panelCheck.check = [](const QString &name, QIODevice &content, QString *pReason) {
             return isPanelFile(content, QStringLiteral("the panel file \"%1\"").arg(name), pReason);
         };
+        UArchive::ContentChecks checks{panelCheck};
+        if (whole) {
+            UArchive::ContentCheck designCheck;
+            designCheck.fragment = QStringLiteral(".vpj");
+            designCheck.check = [](const QString &name, QIODevice &content, QString *pReason) {
+                return isDesignFile(content, QStringLiteral("the design file \"%1\"").arg(name), pReason);
+            };
+            checks.append(designCheck);
+        }
         QStringList names;
-        if (!UArchive::checkArchive(filePath, pReason, &names, panelCheck))
+        if (!UArchive::checkArchive(filePath, pReason, &names, checks))
             return false;
         const QStringList panels = names.filter(panelCheck.fragment);
         if (panels.isEmpty()) {

@@ -43,6 +43,9 @@ WMeterImage::WMeterImage(QQuickItem *parent)
     , m_core(this, kTexts)
 {
     connect(&m_core, &WMeterCore::arxModel, this, &WMeterImage::onArxWebSocketUpdate);
+    // A lamp lit by readings that no longer come would show signal where
+    // there is none: a closed or stalled feed darkens it, as the bar.
+    connect(&m_core, &WMeterCore::arxDisconnected, this, [this]() { showPicture(GreyPicture); });
 }
 
 WMeterImage::~WMeterImage() = default;
@@ -121,7 +124,6 @@ void WMeterImage::bound()
 void WMeterImage::setTransform(TTransform *pTransform)
 {
     WWidget::setTransform(pTransform);
-    // No disconnection handling: the last picture stays.
     m_core.followTransform(pTransform);
 }
 

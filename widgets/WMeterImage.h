@@ -7,7 +7,8 @@ struct ArxWebSocketModel;
 
 // The native half of the image meter: one of four pictures (grey, green,
 // yellow, orange) tells in which colour zone the level lies. It gets its
-// level as the bar meter does; it has no peak, marker or units.
+// level as the bar meter does, and is grey, as the bar, while an ARX
+// amplifier's feed is closed or stalled; it has no peak, marker or units.
 class WMeterImage : public WWidget
 {
     Q_OBJECT

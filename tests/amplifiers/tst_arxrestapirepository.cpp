@@ -115,11 +115,14 @@ void TestArxRestApiRepository::pollsEveryFiveSeconds()
     QCOMPARE(repository.pollTimer()->interval(), 5000);
     repository.setArxIp(kHost);
     QSignalSpy posted(m_pAmplifier.get(), &SimulatedArxAmplifier::postReceived);
+    // Counted from the poll, not from its first post's arrival: the first
+    // post also makes the connection, which a loaded machine may delay.
+    const qint64 polledAt = m_pAmplifier->elapsedMs();
     repository.pollNow();
     QTRY_COMPARE_WITH_TIMEOUT(m_pAmplifier->postCount(), 2, Patience);
     QTRY_COMPARE_WITH_TIMEOUT(m_pAmplifier->postCount(), 4, ArxRestApiRepository::PollIntervalMs + Patience);
     const QList<SimulatedArxAmplifier::Post> posts = m_pAmplifier->posts();
-    const qint64 period = posts.at(2).atMs - posts.at(0).atMs;
+    const qint64 period = posts.at(2).atMs - polledAt;
     QVERIFY2(period >= ArxRestApiRepository::PollIntervalMs - 300, qPrintable(QString::number(period)));
     QCOMPARE(repository.pollCount(), 2);
     QVERIFY(repository.isAnswering());

@@ -427,6 +427,22 @@ void TestMModelReceive::pushedArchiveIsCheckedWhole_data()
         << withPanel(designAt(port)) << false
         << panelNot + "holds no panel: its document element <Project> has none of" << none;
 
+    // Sound as archives, but their design member cannot be read: the
+    // project would load without its devices.
+    const QString designNot = unusable + "the design file \"/project/Demo.vpj\" is not well-formed XML (line ";
+    const auto withDesign = [&](const QByteArray &bytes) {
+        return archiveOf({panel, {"/project/Demo.vpj", bytes}, image});
+    };
+    const QByteArray nodes = designAt(port);
+    const qsizetype thirdNode = nodes.indexOf("<Node ", nodes.indexOf("<Node ", nodes.indexOf("<Node ") + 1) + 1);
+    QVERIFY(thirdNode > 0);
+    QTest::newRow("design member cut inside a node")
+        << withDesign(nodes.left(thirdNode + 30)) << false << designNot << none;
+    QTest::newRow("design member of plain text")
+        << withDesign("These are the devices, honestly.\n") << false << designNot + "1" << none;
+    QTest::newRow("empty design member") << withDesign(QByteArray()) << false << designNot + "1" << none;
+    QTest::newRow("design member of random bytes") << withDesign(noise) << false << designNot << none;
+
     // Unpacked, the later of two members of one name overwrites the earlier.
     QTest::newRow("panel member named twice")
         << archiveOf({panel, design, image, {"/Demo.cpf", "Not the panel that was checked."}}) << false

@@ -1,5 +1,7 @@
 #include "SimulatedArxAmplifier.h"
 
+#include "PortReservation.h"
+
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -202,7 +204,7 @@ bool SimulatedArxAmplifier::answerFromStore(const QJsonObject &requestAction, QJ
 SimulatedArxAmplifier::~SimulatedArxAmplifier()
 {
     m_feedTimer.stop();
-    for (const QPointer<QWebSocket> &pFeed : std::as_const(m_feeds)) {
+    for (const QPointer<QWebSocket> &pFeed : m_feeds + m_stalledFeeds) {
         if (pFeed) {
             pFeed->disconnect(this);
             pFeed->abort();
@@ -215,8 +217,27 @@ SimulatedArxAmplifier::~SimulatedArxAmplifier()
     }
 }
 
+void SimulatedArxAmplifier::leave()
+{
+    if (!m_pServer)
+        return;
+    for (const QPointer<QWebSocket> &pFeed : m_feeds + m_stalledFeeds) {
+        if (pFeed)
+            pFeed->abort();
+    }
+    for (const QPointer<QTcpSocket> &pSocket : std::as_const(m_held)) {
+        if (pSocket)
+            pSocket->abort();
+    }
+    m_held.clear();
+    m_pServer.reset();
+    m_pAwayPort = std::make_unique<PortReservation>(PortReservation::Tcp, m_port);
+}
+
 bool SimulatedArxAmplifier::listen(quint16 port)
 {
+    // Back on its own port: the reservation gives it up first.
+    m_pAwayPort.reset();
     auto pServer = std::make_unique<Server>();
     pServer->onRequest = [this](const QHttpServerRequest &request, QTcpSocket *pSocket) {
         return handleRequest(request, pSocket);
@@ -239,8 +260,11 @@ QByteArray SimulatedArxAmplifier::expectedCredential()
 bool SimulatedArxAmplifier::handleRequest(const QHttpServerRequest &request, QTcpSocket *pSocket)
 {
     // WebSocket upgrades go on to the feed (see onNewWebSocketConnection).
-    if (!request.value(QByteArrayLiteral("upgrade")).isEmpty())
+    if (!request.value(QByteArrayLiteral("upgrade")).isEmpty()) {
+        m_upgrades.removeAll(nullptr);
+        m_upgrades.append(pSocket);
         return true;
+    }
     using Status = QHttpServerResponder::StatusCode;
     if (request.url().path() != QLatin1String("/am")
         || request.method() != QHttpServerRequest::Method::Post) {
@@ -352,9 +376,15 @@ void SimulatedArxAmplifier::onNewWebSocketConnection()
         }
         ++m_feedConnections;
         m_feeds.append(pFeed);
+        for (const QPointer<QTcpSocket> &pSocket : std::as_const(m_upgrades)) {
+            if (pSocket && pSocket->peerPort() == pFeed->peerPort())
+                m_feedSockets.insert(pFeed, pSocket);
+        }
         connect(pFeed, &QWebSocket::disconnected, this, [this, pFeed]() {
             m_lastFeedCloseCode = int(pFeed->closeCode());
             m_feeds.removeAll(pFeed);
+            m_stalledFeeds.removeAll(pFeed);
+            m_feedSockets.remove(pFeed);
             pFeed->deleteLater();
         });
         connect(pFeed, &QWebSocket::bytesWritten, this, [this, pFeed]() { floodFeed(pFeed); });
@@ -497,6 +527,37 @@ void SimulatedArxAmplifier::closeFeeds()
         if (pFeed)
             pFeed->close(QWebSocketProtocol::CloseCodeGoingAway);
     }
+}
+
+void SimulatedArxAmplifier::dropFeeds()
+{
+    const QList<QPointer<QWebSocket>> feeds = m_feeds;
+    for (const QPointer<QWebSocket> &pFeed : feeds) {
+        if (pFeed)
+            pFeed->abort();
+    }
+}
+
+int SimulatedArxAmplifier::stallFeedsHalfway()
+{
+    // A text frame that declares 1000 bytes of payload (unmasked, as from
+    // a server), of which 500 come.
+    QByteArray half("~è", 4);
+    half += QByteArray(500, '[');
+    int stalled = 0;
+    const QList<QPointer<QWebSocket>> feeds = m_feeds;
+    for (const QPointer<QWebSocket> &pFeed : feeds) {
+        QTcpSocket *pSocket = pFeed ? m_feedSockets.value(pFeed).data() : nullptr;
+        if (!pSocket || pSocket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        pFeed->flush();
+        pSocket->write(half);
+        pSocket->flush();
+        m_feeds.removeAll(pFeed);
+        m_stalledFeeds.append(pFeed);
+        ++stalled;
+    }
+    return stalled;
 }
 
 QJsonObject SimulatedArxAmplifier::readingsMeters() const

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class PortReservation;
 class QHttpServerRequest;
 class QTcpSocket;
 class QWebSocket;
@@ -87,6 +88,10 @@ public:
     // Listens on 127.0.0.1 at the port (0: any free one) instead.
     bool listen(quint16 port = 0);
     quint16 port() const { return m_port; }
+    // Goes away, as an amplifier that is switched off: stops listening and
+    // breaks its connections. Its port stays held, refusing, until
+    // listen(port()) takes it again.
+    void leave();
 
     // --- REST ---------------------------------------------------------------
     void setRestMode(RestMode mode) { m_restMode = mode; }
@@ -162,8 +167,17 @@ public:
     // One "meters" frame of the current readings, and one "slows" frame.
     QString metersFrame() const;
     QString slowsFrame() const;
-    // Closes every feed connection from the amplifier's side.
+    // Closes every feed connection from the amplifier's side, with a close
+    // frame; new ones are taken at once.
     void closeFeeds();
+    // Breaks every feed connection without a close frame, as a switch that
+    // drops the link for a moment.
+    void dropFeeds();
+    // Sends the first half of a frame on every feed connection and nothing
+    // more on them, their sockets left open: a frame stalled halfway. New
+    // connections are fed as before. Answers how many were stalled.
+    int stallFeedsHalfway();
+    // The feed connections open and fed (a stalled one is not).
     int feedClientCount() const;
     int feedConnectionCount() const { return m_feedConnections; }
     // The close code of the last feed connection that ended (-1: none yet).
@@ -199,6 +213,13 @@ private:
 
     std::unique_ptr<Server> m_pServer;
     quint16 m_port = 0;
+    std::unique_ptr<PortReservation> m_pAwayPort;
+    // The TCP sockets of the WebSocket upgrades, by which a feed's bytes
+    // can be written as they stand.
+    QList<QPointer<QTcpSocket>> m_upgrades;
+    QMap<QWebSocket *, QPointer<QTcpSocket>> m_feedSockets;
+    // Feeds stalled halfway through a frame, kept open and silent.
+    QList<QPointer<QWebSocket>> m_stalledFeeds;
     RestMode m_restMode = RestMode::Answer;
     QMap<QString, QJsonObject> m_store;
     QString m_replyClientId;

@@ -201,6 +201,12 @@ QByteArray SimulatedVdsDevice::floodChunk()
             byte = char(m_floodRandom.bounded(256));
         return chunk;
     }
+    if (m_floodKind == FloodKind::EndlessLine) {
+        chunk.resize(FloodChunkBytes);
+        for (qsizetype i = 0; i < chunk.size(); ++i)
+            chunk[i] = char('a' + i % 26);
+        return chunk;
+    }
     QList<QByteArray> keys = m_values.keys();
     if (keys.isEmpty())
         return chunk;
@@ -243,7 +249,7 @@ void SimulatedVdsDevice::onReadyRead(QTcpSocket *pSocket)
         buffer.remove(0, end + 1);
         m_commands.append(command);
         emit commandReceived(command.text);
-        if (m_silent || m_hung.contains(pSocket))
+        if (m_silent || m_hung.contains(pSocket) || isSendingEndlessLine())
             continue;
         if (m_subscriptionIgnored && command.text == "SUB")
             continue;
@@ -314,7 +320,8 @@ void SimulatedVdsDevice::answerAfter(QTcpSocket *pSocket, const QByteArray &byte
 
 void SimulatedVdsDevice::writeTo(QTcpSocket *pSocket, const QByteArray &bytes)
 {
-    if (m_silent || pSocket->state() != QAbstractSocket::ConnectedState || m_hung.contains(pSocket))
+    if (m_silent || pSocket->state() != QAbstractSocket::ConnectedState || m_hung.contains(pSocket)
+        || isSendingEndlessLine())
         return;
     pSocket->write(bytes);
     pSocket->flush();

@@ -128,6 +128,10 @@ public:
     enum class FloodKind {
         Values, // the get reply lines of the stored values, each in turn
         Random, // random bytes, which hold a carriage return now and then
+        // letters without a carriage return: one endless line, which
+        // leaves no room for an answer, so the device answers nothing
+        // while it floods
+        EndlessLine,
     };
     // Floods every open connection, and each one made meanwhile, as fast as
     // its socket takes the bytes: whenever fewer than FloodBacklogBytes wait
@@ -139,6 +143,9 @@ public:
     void startFlood(FloodKind kind, qint64 bytes = 0);
     void stopFlood() { m_flooding = false; }
     bool isFlooding() const { return m_flooding; }
+    // Flooding one endless line: nothing it writes meanwhile could be told
+    // from the line, so it answers and reports nothing.
+    bool isSendingEndlessLine() const { return m_flooding && m_floodKind == FloodKind::EndlessLine; }
     qint64 floodBytesSent() const { return m_floodBytesSent; }
     static constexpr qint64 FloodBacklogBytes = 64 * 1024;
     static constexpr qint64 FloodChunkBytes = 4 * 1024;

@@ -76,6 +76,8 @@ private slots:
     void firstConnectionCountsOnceAnswered();
     void silentSubscribedDeviceIsFoundOut_data();
     void silentSubscribedDeviceIsFoundOut();
+    void nonsenseIsFoundOutAsSilenceIs_data();
+    void nonsenseIsFoundOutAsSilenceIs();
     void answeredProbeKeepsTheConnection();
     void lateProbeAnswer_data();
     void lateProbeAnswer();
@@ -470,6 +472,44 @@ void TestITcpClientLiveness::silentSubscribedDeviceIsFoundOut()
     link.device.push(link.device.replyLine(kMusic));
     QTRY_COMPARE_WITH_TIMEOUT(link.transform.replyText(), QStringLiteral("-3.0"), Patience);
     QCOMPARE(link.device.connectionCount(), connections);
+}
+
+void TestITcpClientLiveness::nonsenseIsFoundOutAsSilenceIs_data()
+{
+    QTest::addColumn<bool>("endlessLine");
+    QTest::newRow("silent") << false;
+    // Letters without a carriage return, as fast as the socket takes them.
+    QTest::newRow("one endless line") << true;
+}
+
+// Only what is understood is an answer: a whole line, an acknowledge or a
+// refusal. A device that sends one endless line talks all the time and
+// answers nothing; it is found out on its connection within the quiet
+// interval and the probe's span, as a silent one is.
+void TestITcpClientLiveness::nonsenseIsFoundOutAsSilenceIs()
+{
+    QFETCH(bool, endlessLine);
+    PolledLink link;
+    link.client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
+    link.client.setHostStatusInterval(300);
+    link.client.liveness()->setProbeAnswerSpan(1000);
+    QVERIFY(link.client.open());
+    link.polling.start();
+    QTRY_VERIFY_WITH_TIMEOUT(link.device.subscriptions().contains(kMusic), Patience);
+    QVERIFY(link.client.isConnected());
+    QSignalSpy states(&link.client, &IInterface::interfaceStateChanged);
+    QSignalSpy online(&link.protocol, &PProtocol::onlineStateChanged);
+
+    if (endlessLine)
+        link.device.startFlood(SimulatedVdsDevice::FloodKind::EndlessLine);
+    else
+        link.device.setSilent(true);
+    QTRY_VERIFY2_WITH_TIMEOUT(!states.isEmpty(), "the connection taken out of the count", Patience);
+    QCOMPARE(states.first().first().toBool(), false);
+    QCOMPARE(link.device.commandTextsOn(1).last(), QByteArray("SUB"));
+    QVERIFY(!link.protocol.isOnline());
+    QCOMPARE(online.size(), 1);
+    link.device.stopFlood();
 }
 
 // A device that answers its probes keeps its one connection and stays

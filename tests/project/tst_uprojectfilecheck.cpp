@@ -78,6 +78,8 @@ private slots:
     void initTestCase();
     void panelMember_data();
     void panelMember();
+    void designMember_data();
+    void designMember();
     void barePanelFile_data();
     void barePanelFile();
     void memberNames_data();
@@ -161,6 +163,48 @@ void TstUProjectFileCheck::panelMember()
         return;
     }
     QVERIFY(!loadable);
+    QVERIFY2(reason.startsWith(refusal), qPrintable(reason));
+}
+
+void TstUProjectFileCheck::designMember_data()
+{
+    // The design-project members, in table order.
+    QTest::addColumn<QList<QByteArray>>("designs");
+    QTest::addColumn<QString>("refusal"); // of the whole check; empty: taken
+
+    const QByteArray demo = sourceFile(QStringLiteral("project/Demo.vpj"));
+    const QString notXml = QStringLiteral("the design file \"/project/Demo%1.vpj\" is not well-formed XML (line ");
+    QTest::newRow("the demo's design file") << QList<QByteArray>{demo} << QString();
+    QTest::newRow("none") << QList<QByteArray>() << QString();
+    QTest::newRow("cut in half") << QList<QByteArray>{demo.left(demo.size() / 2)} << notXml.arg(0);
+    QTest::newRow("plain text") << QList<QByteArray>{"The devices.\n"} << notXml.arg(0);
+    QTest::newRow("empty") << QList<QByteArray>{QByteArray()} << notXml.arg(0);
+    // The loader reads the first one only.
+    QTest::newRow("a broken second one") << QList<QByteArray>{demo, "<Project><Nodes>"} << QString();
+    QTest::newRow("a broken first one") << QList<QByteArray>{"<Project><Nodes>", demo} << notXml.arg(0);
+}
+
+// The whole check, for a received project, also reads the design-project
+// member through; the check of the project chosen at start does not.
+void TstUProjectFileCheck::designMember()
+{
+    QFETCH(QList<QByteArray>, designs);
+    QFETCH(QString, refusal);
+    ArchiveWriter writer;
+    writer.addFile(QStringLiteral("/Demo.cpf"), sourceFile(QStringLiteral("Demo.cpf")));
+    for (int i = 0; i < designs.size(); ++i)
+        writer.addFile(QStringLiteral("/project/Demo%1.vpj").arg(i), designs.at(i));
+    const QString path = inputPath(QStringLiteral("designed.cpz"));
+    QVERIFY(writer.writeTo(path));
+
+    QString reason;
+    QVERIFY2(UProjectFileCheck::isLoadable(path, &reason), qPrintable(reason));
+    const bool whole = UProjectFileCheck::isWhole(path, &reason);
+    if (refusal.isEmpty()) {
+        QVERIFY2(whole, qPrintable(reason));
+        return;
+    }
+    QVERIFY(!whole);
     QVERIFY2(reason.startsWith(refusal), qPrintable(reason));
 }
 
@@ -274,7 +318,7 @@ void TstUProjectFileCheck::memberIsReadAsItUnpacks()
             return device.read(1).isEmpty();
         };
         QString reason;
-        QVERIFY2(UArchive::checkArchive(path, &reason, nullptr, check), qPrintable(reason));
+        QVERIFY2(UArchive::checkArchive(path, &reason, nullptr, {check}), qPrintable(reason));
         QCOMPARE(seen, QString("/image/Big.png"));
         QCOMPARE(read.size(), content.size());
         QVERIFY(read == content);
@@ -288,7 +332,7 @@ void TstUProjectFileCheck::memberIsReadAsItUnpacks()
         return false;
     };
     QString reason;
-    QVERIFY(!UArchive::checkArchive(path, &reason, nullptr, refuse));
+    QVERIFY(!UArchive::checkArchive(path, &reason, nullptr, {refuse}));
     QCOMPARE(reason, QString("refused /image/first.png"));
 }
 

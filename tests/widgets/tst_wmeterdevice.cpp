@@ -82,8 +82,8 @@ private slots:
     void cleanup() { IArxAddress::setPort(closedLocalPort()); }
 
     void shownMeterPollsAtItsRate();
-    void arxFeedLightsAndGreysTheBar_data();
-    void arxFeedLightsAndGreysTheBar();
+    void arxFeedLightsAndDarkensItsMeters_data();
+    void arxFeedLightsAndDarkensItsMeters();
     void arxMeterOpensOnlyAClosedFeed_data();
     void arxMeterOpensOnlyAClosedFeed();
     void floodedFeedShowsTheNewestFrame();
@@ -146,7 +146,7 @@ void TestWMeterDevice::shownMeterPollsAtItsRate()
     client.close();
 }
 
-void TestWMeterDevice::arxFeedLightsAndGreysTheBar_data()
+void TestWMeterDevice::arxFeedLightsAndDarkensItsMeters_data()
 {
     QTest::addColumn<bool>("closed");
     QTest::newRow("feed closed") << true;
@@ -154,11 +154,11 @@ void TestWMeterDevice::arxFeedLightsAndGreysTheBar_data()
     QTest::newRow("feed paused") << false;
 }
 
-// The amplifier's frames light the bar. A feed that closes, or stops with
-// its socket open, empties the model and greys the bar; frames light it
-// again: a closed feed once reconnectWebSocket has opened it again, a
-// paused one over the same connection.
-void TestWMeterDevice::arxFeedLightsAndGreysTheBar()
+// The amplifier's frames light the bar and the lamp. A feed that closes,
+// or stops with its socket open, empties the model and darkens both; frames
+// light them again: a closed feed once reconnectWebSocket has opened it
+// again, a paused one over the same connection.
+void TestWMeterDevice::arxFeedLightsAndDarkensItsMeters()
 {
     QFETCH(bool, closed);
     SimulatedArxAmplifier amplifier;
@@ -170,10 +170,15 @@ void TestWMeterDevice::arxFeedLightsAndGreysTheBar()
     MeterRig rig;
     WMeter *pMeter = addArxMeter(rig, 1);
     QVERIFY(pMeter);
+    HNode *pLampCard = rig.addCard(HAudioIO::Output, 1, {"title=Amp Output", "label=Stage Outputs"},
+                                   qobject_cast<HChassis *>(pMeter->node()->parentNode()));
+    WMeterImage *pLamp = MeterRig::bind<WMeterImage>(rig.addMeter("meterimage", pLampCard, {}));
+    QVERIFY(pLamp);
     ArxModelRepository *pRepository = repositoryOf(pMeter);
     pRepository->setSilenceInterval(300);
     QTRY_COMPARE_WITH_TIMEOUT(coloursOf(pMeter), kOrange, Patience);
     QVERIFY(qAbs(pMeter->itemProperty("peakLevelPoint").toDouble() - 1.0) < 1e-9);
+    QTRY_COMPARE_WITH_TIMEOUT(pLamp->picture(), WMeterImage::OrangePicture, Patience);
     QVERIFY(pRepository->isWebSocketConnected());
 
     QSignalSpy emptied(pRepository,
@@ -185,6 +190,7 @@ void TestWMeterDevice::arxFeedLightsAndGreysTheBar()
     QTRY_VERIFY_WITH_TIMEOUT(!emptied.isEmpty(), Patience);
     QVERIFY(pRepository->model().isEmpty());
     QCOMPARE(coloursOf(pMeter), kUnlit);
+    QCOMPARE(pLamp->picture(), WMeterImage::GreyPicture);
 
     if (closed) {
         pRepository->reconnectWebSocket();
@@ -194,6 +200,7 @@ void TestWMeterDevice::arxFeedLightsAndGreysTheBar()
         amplifier.startFeed(50);
     }
     QTRY_COMPARE_WITH_TIMEOUT(coloursOf(pMeter), kOrange, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(pLamp->picture(), WMeterImage::OrangePicture, Patience);
     QCOMPARE(amplifier.feedConnectionCount(), closed ? 2 : 1);
 }
 

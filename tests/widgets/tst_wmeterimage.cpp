@@ -62,7 +62,8 @@ private slots:
     void offlineAndPolling();
     void pollRates_data();
     void pollRates();
-    void arxKeepsThePictureOnDisconnect();
+    void arxPictureDarkensWithTheFeed_data();
+    void arxPictureDarkensWithTheFeed();
     // Last: it leaves the demo archive open.
     void archivePictureShownFromItsFile();
 };
@@ -404,10 +405,19 @@ void TestWMeterImage::pollRates()
     QCOMPARE(pMeter->core().statusTimer().interval(), interval);
 }
 
-// The image meter connects to the feed once and keeps its last picture
-// when the feed goes.
-void TestWMeterImage::arxKeepsThePictureOnDisconnect()
+void TestWMeterImage::arxPictureDarkensWithTheFeed_data()
 {
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("feed closed") << true;
+    QTest::newRow("feed stalled") << false;
+}
+
+// A lamp lit by the feed goes grey when the feed closes or stalls: its
+// last picture would show signal where no reading comes. The next frame
+// lights it again.
+void TestWMeterImage::arxPictureDarkensWithTheFeed()
+{
+    QFETCH(bool, closed);
     MeterRig rig;
     auto *pChassis = new HChassis;
     NodeProperties::read(*pChassis, {"title=ARX-4800", "label=Stage Amplifier", "ipAddress=127.0.0.1"});
@@ -421,7 +431,13 @@ void TestWMeterImage::arxKeepsThePictureOnDisconnect()
     ArxModelRepository *pRepository = pChassis->arxModelRepository();
     emit pRepository->audioModelUpdate(outputs({0.95}));
     QCOMPARE(pMeter->picture(), WMeterImage::OrangePicture);
-    emit pRepository->websocketDisconnect();
+    if (closed)
+        emit pRepository->websocketDisconnect();
+    else
+        emit pRepository->feedStalled();
+    QCOMPARE(pMeter->picture(), WMeterImage::GreyPicture);
+    QCOMPARE(pMeter->itemProperty("path").toString(), WMeterImage::GreyPicture);
+    emit pRepository->audioModelUpdate(outputs({0.95}));
     QCOMPARE(pMeter->picture(), WMeterImage::OrangePicture);
     // A device reply is not what an ARX meter shows.
     deliver(pMeter, -60.0);

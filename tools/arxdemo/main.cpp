@@ -22,7 +22,9 @@
 //
 // The line "pause" typed on its standard input stops the amplifier's
 // frames (the flood's too) with its feed connections open, as an amplifier
-// whose feed stalls; "resume" starts them again.
+// whose feed stalls; "resume" starts them again. "close" closes its feed
+// connections with a close frame, as an amplifier whose web service
+// restarts, and takes new ones at once.
 
 #include "SimulatedArxAmplifier.h"
 #include "app/MModel.h"
@@ -139,7 +141,7 @@ int main(int argc, char **argv)
                     int(action.value(QStringLiteral("values")).toArray().size()));
         std::fflush(stdout);
     });
-    // "pause" and "resume", one line at a time.
+    // "pause", "resume" and "close", one line at a time.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &amplifier, [&]() {
         char line[256];
@@ -159,8 +161,12 @@ int main(int argc, char **argv)
                 if (parser.isSet(floodOption))
                     amplifier.startFlood(0, floodKinds.value(flood));
                 std::printf("arxdemo: feed resumed\n");
+            } else if (text == "close") {
+                std::printf("arxdemo: closing %d feed connections\n", amplifier.feedClientCount());
+                amplifier.closeFeeds();
             } else if (!text.isEmpty()) {
-                std::fprintf(stderr, "arxdemo: not \"pause\" or \"resume\": %s\n", text.constData());
+                std::fprintf(stderr, "arxdemo: not \"pause\", \"resume\" or \"close\": %s\n",
+                             text.constData());
             }
             std::fflush(stdout);
         }

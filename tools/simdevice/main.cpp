@@ -49,7 +49,8 @@
 // --flood makes it a hostile peer that floods every connection, beside its
 // answers, as fast as the socket takes the bytes: "values" with the get
 // reply lines of its values, each in turn, "random" with random bytes,
-// which hold a carriage return now and then.
+// which hold a carriage return now and then, "line" with letters and no
+// carriage return, one endless line, answering nothing meanwhile.
 
 #include "SimulatedVdsDevice.h"
 #include "SimulatedVdsParameterSetList.h"
@@ -300,7 +301,8 @@ int main(int argc, char **argv)
     const QCommandLineOption floodOption(
         QStringLiteral("flood"),
         QStringLiteral("Flood every connection as fast as the socket takes the bytes: values (the "
-                       "get reply lines of the stored values) or random (random bytes)."),
+                       "get reply lines of the stored values), random (random bytes) or line (one "
+                       "endless line of letters, answering nothing)."),
         QStringLiteral("kind"));
     parser.addOptions({portOption, pollOption, valueOption, setListOption, quietOption, roomOption,
                        telephoneOption, refuseOption, refuseSetOption, refuseSubOption,
@@ -322,10 +324,11 @@ int main(int argc, char **argv)
 
     using FloodKind = SimulatedVdsDevice::FloodKind;
     const QMap<QString, FloodKind> floodKinds = {{QStringLiteral("values"), FloodKind::Values},
-                                                 {QStringLiteral("random"), FloodKind::Random}};
+                                                 {QStringLiteral("random"), FloodKind::Random},
+                                                 {QStringLiteral("line"), FloodKind::EndlessLine}};
     const QString flood = parser.value(floodOption);
     if (parser.isSet(floodOption) && !floodKinds.contains(flood)) {
-        std::fprintf(stderr, "simdevice: bad --flood %s (values or random)\n", qPrintable(flood));
+        std::fprintf(stderr, "simdevice: bad --flood %s (values, random or line)\n", qPrintable(flood));
         return 2;
     }
 
