@@ -414,7 +414,7 @@ bool PVDSProtocol::sendSet(TTransform *pTransform, SetMode mode)
     // A value the operator set holds against older answers; an action
     // (a key, a pulse) sets none.
     if (mode != SetMode::Once && kind != TBinding::StructMultiAssign)
-        m_holds.noteSet(holdKeyOf(pTransform), tag, pTransform, subscribed);
+        m_holds.noteSet(holdKeyOf(pTransform), tag, pTransform, subscribed, valueOfLine(commands.constLast()));
     return true;
 }
 
@@ -495,6 +495,7 @@ void PVDSProtocol::onMessageRefused(const QByteArray &message, quint64 tag)
             continue;
         const QPointer<TTransform> pTransform = m_unconfirmedSets.takeAt(i).second;
         if (pTransform) {
+            m_holds.onSetRefused(holdKeyOf(pTransform));
             emit pTransform->valueRefused();
             readBack(pTransform, "set refused");
         }
@@ -658,7 +659,7 @@ bool PVDSProtocol::onDataReceived(const QByteArray &data, const QString &errorTe
     QList<QPair<int, QPointer<TTransform>>> targets;
     // A line older than the operator's last set of its parameter is not
     // shown.
-    const bool admitted = m_holds.admits(m_manager.keyOfLine(line), m_answeredTag);
+    const bool admitted = m_holds.admits(m_manager.keyOfLine(line), m_answeredTag, valueOfLine(line));
     const QList<RoutingInfo *> records = m_manager.routeReply(line);
     for (const RoutingInfo *pInfo : records)
         targets.append({pInfo->id(), pInfo->target()});
@@ -670,6 +671,16 @@ bool PVDSProtocol::onDataReceived(const QByteArray &data, const QString &errorTe
         dispatchReply(data, target.first, target.second);
     }
     return !targets.isEmpty();
+}
+
+QString PVDSProtocol::valueOfLine(QString line)
+{
+    // What a set or a get's answer says of the value: the text after the
+    // address's "=" (a quoted name may hold one), or the whole line.
+    if (line.endsWith(kCr))
+        line.chop(1);
+    const qsizetype equals = line.indexOf(QLatin1Char('='), line.lastIndexOf(kQuote) + 1);
+    return equals < 0 ? line : line.mid(equals + 1);
 }
 
 bool PVDSProtocol::isSubscriptionRefusal(const QString &line)

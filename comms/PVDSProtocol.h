@@ -73,6 +73,8 @@ public:
     static QByteArray parameterKey(TTransform *pTransform);
     // A value subscription's answer that refuses it.
     static bool isSubscriptionRefusal(const QString &line);
+    // The value a set command or an answer line carries.
+    static QString valueOfLine(QString line);
 
     // How long a meter's unanswered level request keeps it from asking
     // again, at most.

@@ -10,7 +10,8 @@ PValueHolds::PValueHolds(QObject *parent)
     connect(&m_readBackTimer, &QTimer::timeout, this, &PValueHolds::onReadBackTimer);
 }
 
-void PValueHolds::noteSet(const QString &key, quint64 tag, TTransform *pTransform, bool readBack)
+void PValueHolds::noteSet(const QString &key, quint64 tag, TTransform *pTransform, bool readBack,
+                          const QString &sentValue)
 {
     if (key.isEmpty() || tag == 0)
         return;
@@ -18,19 +19,53 @@ void PValueHolds::noteSet(const QString &key, quint64 tag, TTransform *pTransfor
     hold.setTag = tag;
     hold.pTransform = pTransform;
     hold.readBack = readBack;
+    hold.settling = false;
+    hold.expected = sentValue;
+    hold.anyExpected = false;
     hold.dueMs = readBack ? m_clock.elapsed() + ReadBackQuietMs : -1;
     armReadBack();
 }
 
-bool PValueHolds::admits(const QString &key, quint64 answeredTag)
+bool PValueHolds::admits(const QString &key, quint64 answeredTag, const QString &value)
 {
     const auto it = m_holds.find(key);
     if (it == m_holds.end())
         return true;
-    if (answeredTag <= it->setTag)
-        return false;
-    m_holds.erase(it);
-    return true;
+    const qint64 now = m_clock.elapsed();
+    if (it->settling && now >= it->settleUntilMs) {
+        m_holds.erase(it);
+        return true;
+    }
+    if (answeredTag > it->setTag) {
+        // The answer to a request after the last set: the device's value
+        // since. Polled, that ends the hold.
+        if (!it->readBack) {
+            m_holds.erase(it);
+            return true;
+        }
+        // Subscribed, a report of an earlier step may have come in its
+        // place, in the same words: a value other than the one sent, or
+        // than the last read back, is read once more before it is shown.
+        if (!it->anyExpected && value != it->expected) {
+            it->expected = value;
+            it->dueMs = now + ReadBackQuietMs;
+            armReadBack();
+            return false;
+        }
+        if (!it->settling) {
+            it->settling = true;
+            it->settleUntilMs = now + SettleMs;
+        }
+        return true;
+    }
+    if (answeredTag == 0 && it->readBack) {
+        // A report: not shown, but read back once the reports rest.
+        if (it->settling)
+            it->settleUntilMs = now + SettleMs;
+        it->dueMs = now + ReadBackQuietMs;
+        armReadBack();
+    }
+    return false;
 }
 
 void PValueHolds::onRequestRefused(const QString &key, quint64 tag)
@@ -38,6 +73,13 @@ void PValueHolds::onRequestRefused(const QString &key, quint64 tag)
     const auto it = m_holds.find(key);
     if (it != m_holds.end() && tag > it->setTag)
         m_holds.erase(it);
+}
+
+void PValueHolds::onSetRefused(const QString &key)
+{
+    const auto it = m_holds.find(key);
+    if (it != m_holds.end())
+        it->anyExpected = true;
 }
 
 void PValueHolds::onRequestUnanswered(const QString &key, quint64 tag)

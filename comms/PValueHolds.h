@@ -25,25 +25,37 @@ class TTransform;
 // Polled, the next poll is that request. On a subscribed connection,
 // where nothing is polled, the parameter is read back once its sets have
 // come to rest for ReadBackQuietMs: once after a drag, not once a step.
+// The device's reports of the steps may still be on their way then, out
+// of order: for SettleMs after the last of them, a report is not shown but
+// read back, so that what the control shows is what the device answers
+// last. A report may even come in the words of the read-back's answer and
+// be taken for it: so a read-back that answers another value than the one
+// sent, or than the one read back before, is read once more first.
 class PValueHolds : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int ReadBackQuietMs = 250;
+    static constexpr int SettleMs = 2000;
 
     explicit PValueHolds(QObject *parent = nullptr);
 
-    // A set of the parameter (its table key) went into the queue as the
-    // message of the tag; with readBack, it is to be read back.
-    void noteSet(const QString &key, quint64 tag, TTransform *pTransform, bool readBack);
-    // Whether a line of the parameter, answering the message of the tag (0
-    // when it answers none for certain), may be shown. One that answers a
-    // request queued after the last set ends the hold.
-    bool admits(const QString &key, quint64 answeredTag);
+    // A set of the parameter (its table key) of the value went into the
+    // queue as the message of the tag; with readBack, it is to be read back.
+    void noteSet(const QString &key, quint64 tag, TTransform *pTransform, bool readBack,
+                 const QString &sentValue);
+    // Whether a line of the parameter with the value, answering the
+    // message of the tag (0 when it answers none for certain), may be
+    // shown. One that answers a request queued after the last set ends the
+    // hold.
+    bool admits(const QString &key, quint64 answeredTag, const QString &value);
     // The device refused a request of the parameter: no value will come of
     // it. One queued after the last set ends the hold.
     void onRequestRefused(const QString &key, quint64 tag);
+    // The device refused a set of the parameter: it keeps its own value,
+    // which the next read-back answers.
+    void onSetRefused(const QString &key);
     // The answer to a request of the parameter will not come: the read-back
     // is asked for again.
     void onRequestUnanswered(const QString &key, quint64 tag);
@@ -61,8 +73,17 @@ private:
         quint64 setTag = 0;
         QPointer<TTransform> pTransform;
         bool readBack = false;
-        // When the last set went into the queue, while a read-back waits.
+        // When the parameter is to be read back; -1 while none waits.
         qint64 dueMs = -1;
+        // Read back since the last set: reports are read back, not shown,
+        // until this time.
+        bool settling = false;
+        qint64 settleUntilMs = 0;
+        // The value a read-back is to answer for it to be shown at once:
+        // the one sent, then the one read back last; any, once the device
+        // refused the value sent.
+        QString expected;
+        bool anyExpected = false;
     };
 
     void onReadBackTimer();

@@ -451,7 +451,10 @@ SimulatedVdsDevice::Response SimulatedVdsDevice::storeResponse(const QByteArray 
     if (m_subscriptions.contains(subscribedAs)) {
         const QByteArray line = replyLine(key);
         // After the acknowledge, also when answers are held back.
-        const int afterAnswerMs = m_replyDelayMs > 0 ? m_replyDelayMs + 1 : 0;
+        int afterAnswerMs = m_replyDelayMs > 0 ? m_replyDelayMs + 1 : 0;
+        // Held back each by a time of its own, reports overtake each other.
+        if (m_reportHoldMs > 0)
+            afterAnswerMs += m_reportRandom.bounded(m_reportHoldMs + 1);
         QTimer::singleShot(afterAnswerMs, this, [this, line]() { push(line); });
     }
     return Response::acknowledge();

@@ -121,6 +121,10 @@ public:
     // given the command's number (from 1, over every connection) and text.
     using AnswerLoss = std::function<bool(int number, const QByteArray &command)>;
     void setAnswerLoss(AnswerLoss loss) { m_answerLoss = std::move(loss); }
+    // Each report of a subscribed value that a set changed is held back a
+    // time of its own, up to maxMs: reports of quick sets overtake each
+    // other, as on a device whose reports go out of order.
+    void setReportHold(int maxMs) { m_reportHoldMs = maxMs; }
     // Every value subscription is refused in words: its own text and ",no".
     void setValueSubscriptionsRefusedInWords(bool refused) { m_valueSubscriptionsRefused = refused; }
 
@@ -233,6 +237,8 @@ private:
     int m_replyDelayMs = 0;
     bool m_subscriptionIgnored = false;
     bool m_valueSubscriptionsRefused = false;
+    int m_reportHoldMs = 0;
+    QRandomGenerator m_reportRandom{7};
     AnswerLoss m_answerLoss;
     bool m_subscriptionAccepted = true;
     QHash<QByteArray, QByteArray> m_values;

@@ -92,6 +92,8 @@ private slots:
     void refusalPairing();
     void queueOrder_data();
     void queueOrder();
+    void reportBeforeTheAnswersAhead();
+    void nothingGivenUpBeforeTheFirstAnswer();
 };
 
 void TestAnswerPairing::lostAnswersKeepThePace_data()
@@ -307,6 +309,79 @@ void TestAnswerPairing::queueOrder()
     if (got != sent)
         qDebug() << texts;
     QCOMPARE(got, sent);
+}
+
+// Subscribed, a device reports a value in the words of its get's answer.
+// A report that comes while a write ahead of the get still awaits its
+// answer is no answer to the get: that comes after the write's.
+void TestAnswerPairing::reportBeforeTheAnswersAhead()
+{
+    // A device that answers 300 ms late, as measured on the connection.
+    Rig rig;
+    rig.device.setValue("GA\"Gain0\">1", "0");
+    rig.device.setValue("GA\"Gain1\">1", "0");
+    rig.device.setReplyDelay(300);
+    QVERIFY(rig.open());
+    rig.queue("GA\"Gain0\">1", IInterface::SendWaitReply, "GA\"Gain0\">1=");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.owner.lines.contains("GA\"Gain0\">1=0"), Patience);
+    QVERIFY(rig.client.dispatcher()->isDeviceLate());
+    rig.client.setSubscribed(true);
+    rig.owner.lines.clear();
+    rig.owner.answeredTags.clear();
+    rig.queue("SA \"Gain1\">1=-2.0", IInterface::SendNoReply, {}, 1);
+    rig.queue("GA\"Gain1\">1", IInterface::SendWaitReply, "GA\"Gain1\">1=", 2);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.device.commandCount("GA\"Gain1\"") == 1, Patience);
+    rig.device.push("GA\"Gain1\">1=-1.0\r");
+    // The lines of the value, each with the tag of what it answers.
+    const auto ofGain1 = [&rig]() {
+        QList<QPair<QByteArray, quint64>> found;
+        for (int i = 0; i < rig.owner.lines.size(); ++i) {
+            if (rig.owner.lines.at(i).startsWith("GA\"Gain1\""))
+                found.append({rig.owner.lines.at(i), rig.owner.answeredTags.at(i)});
+        }
+        return found;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(ofGain1().size(), 2, Patience);
+    QCOMPARE(ofGain1(), (QList<QPair<QByteArray, quint64>>{{"GA\"Gain1\">1=-1.0", 0},
+                                                         {"GA\"Gain1\">1=-2.0", 2}}));
+}
+
+// Until the device has answered once, nothing tells how late it answers:
+// no question is given up for its time, and the first answers pair with
+// their own questions, in order. Here a set written three times before the
+// first answer came, then a set the device refuses: each of the first
+// set's answers pairs with one of its writes, the refusal with the second.
+void TestAnswerPairing::nothingGivenUpBeforeTheFirstAnswer()
+{
+    {
+        Rig rig;
+        rig.device.setReplyDelay(800);
+        rig.device.setResponse("SA \"Gain2\"", Response::refuse());
+        QVERIFY(rig.open());
+        rig.queue("SA \"Gain1\">1=-1.0", IInterface::SendWaitAck, {}, 1);
+        rig.queue("SA \"Gain2\">1=-2.0", IInterface::SendWaitAck, {}, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.device.answersWritten().size() >= 4
+                                     && rig.client.dispatcher()->awaitedAnswers() == 0
+                                     && rig.client.dispatcher()->state() == IMessageDispatcher::Idle,
+                                 Patience);
+        QCOMPARE(rig.device.commandCount("SA \"Gain1\""), 3);
+        QCOMPARE(rig.owner.refused, QList<QByteArray>{"SA \"Gain2\">1=-2.0\r"});
+        QCOMPARE(rig.owner.unanswered, QList<QByteArray>());
+    }
+    Rig rig;
+    rig.device.setValue("GA\"Gain1\">1", "-1.0");
+    rig.device.setValue("GA\"Gain2\">1", "-2.0");
+    rig.device.setReplyDelay(800);
+    QVERIFY(rig.open());
+    rig.client.setSubscribed(true);
+    rig.queue("GA\"Gain1\">1", IInterface::SendWaitReply, "GA\"Gain1\">1=", 1);
+    rig.queue("GA\"Gain2\">1", IInterface::SendWaitReply, "GA\"Gain2\">1=", 2);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.owner.lines.contains("GA\"Gain2\">1=-2.0"), Patience);
+    QCOMPARE(rig.owner.unanswered, QList<QByteArray>());
+    QCOMPARE(rig.owner.answeredTags.mid(rig.owner.lines.indexOf("GA\"Gain1\">1=-1.0"), 1),
+             QList<quint64>{1});
+    QCOMPARE(rig.owner.answeredTags.mid(rig.owner.lines.indexOf("GA\"Gain2\">1=-2.0"), 1),
+             QList<quint64>{2});
 }
 
 VR_TEST_MAIN(TestAnswerPairing)

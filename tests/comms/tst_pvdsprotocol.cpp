@@ -382,8 +382,16 @@ private slots:
         protocol.onReplyLine("GA\"Gain1\">2=-20.0", get.tag);
         QCOMPARE(ready.size(), 1);
         QCOMPARE(gain.transform.replyText(), QStringLiteral("-20.0"));
+        // Reports of the steps may still come, out of order: one that comes
+        // now is read back, not shown.
+        const qsizetype sent = client.sent.size();
         protocol.onDataReceived("GA\"Gain1\">2=-21.0", QString());
+        QCOMPARE(ready.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(client.sent.size(), sent + 1, Patience);
+        QCOMPARE(client.sent.last().data, QByteArray("GA\"Gain1\">2\r"));
+        protocol.onReplyLine("GA\"Gain1\">2=-21.0", client.sent.last().tag);
         QCOMPARE(ready.size(), 2);
+        QCOMPARE(gain.transform.replyText(), QStringLiteral("-21.0"));
     }
 
     void subBlockNeedsALinkedTransform()

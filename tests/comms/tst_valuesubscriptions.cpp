@@ -56,6 +56,7 @@ private slots:
     void parameterIsReadWhateverTheSubscriptionGets();
     void unansweredSubscriptionIsAskedAgainInTime();
     void lateConfirmationEndsThePolls();
+    void lateDeviceKeepsItsSubscriptions();
 };
 
 void TestValueSubscriptions::parameterIsReadWhateverTheSubscriptionGets_data()
@@ -224,6 +225,55 @@ void TestValueSubscriptions::lateConfirmationEndsThePolls()
     const int pollsThen = polls;
     QTRY_VERIFY_WITH_TIMEOUT(polls >= pollsThen + 6, Patience);
     QVERIFY(device.commandCount(kProgram) <= gets + 1);
+    poll.stop();
+    link.client.close();
+}
+
+// A device that answers everything 1.5 s late from its first answer on:
+// its subscriptions are confirmed in its time and held, nothing of it
+// taken as unanswered before its lateness is known.
+void TestValueSubscriptions::lateDeviceKeepsItsSubscriptions()
+{
+    SimulatedVdsDevice device;
+    device.setValueStoreEnabled(true);
+    device.setReplyDelay(1500);
+    device.setValue(kProgram, "-20.0");
+    device.setValue(kMusic, "-10.0");
+    device.setValue(kMic, "-5.0");
+    Link link(device.port());
+    SMSubscriptionManager *pManager = link.protocol.subscriptionManager();
+    QVERIFY(link.client.open());
+    NamedBlockValue program(QStringLiteral("Program Gain"));
+    NamedBlockValue music(QStringLiteral("Music Gain"));
+    NamedBlockValue mic(QStringLiteral("Mic Gain"));
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&]() {
+        link.protocol.requestValue(&program.transform);
+        link.protocol.requestValue(&music.transform);
+        link.protocol.requestValue(&mic.transform);
+    });
+    poll.start(PollMs);
+    QTRY_VERIFY_WITH_TIMEOUT(device.subscriptions().contains(kProgram)
+                                 && device.subscriptions().contains(kMusic),
+                             Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-20.0"), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(music.transform.replyText(), QStringLiteral("-10.0"), Patience);
+    // Once both confirmations are in, with time for every answer asked
+    // before them.
+    QTRY_VERIFY_WITH_TIMEOUT(device.answersWritten().count("SUB \"" + kProgram + "\",yes\r"
+                                                           + kProgram + "=-20.0\r") == 1
+                                 && device.answersWritten().count("SUB \"" + kMusic + "\",yes\r"
+                                                                  + kMusic + "=-10.0\r") == 1,
+                             Patience);
+    for (const QByteArray &key : {kProgram, kMusic, kMic}) {
+        QVERIFY2(!pManager->isAwaitingRetry(QString::fromLatin1(key)), key.constData());
+        QVERIFY2(!pManager->isPolledInstead(QString::fromLatin1(key)), key.constData());
+        // Not polled once subscribed to.
+        const QList<QByteArray> texts = device.commandTexts();
+        const qsizetype subscribed = texts.indexOf("SUB \"" + key + '"');
+        QVERIFY(subscribed >= 0);
+        QVERIFY2(!texts.mid(subscribed).contains(key), key.constData());
+    }
     poll.stop();
     link.client.close();
 }

@@ -61,6 +61,8 @@ private slots:
     void routerRefusalShowsTheBoxAndSendsTheSplit_data() { mode_data(); }
     void routerRefusalShowsTheBoxAndSendsTheSplit();
     void malformedRepliesChangeNothing();
+    void pressAfterAJoinOnALateDevice_data();
+    void pressAfterAJoinOnALateDevice();
 };
 
 void TestRoomCombineDevice::mode_data()
@@ -223,6 +225,47 @@ void TestRoomCombineDevice::malformedRepliesChangeNothing()
     rig.combiner.setCombinations(1, {{2, 3}});
     QTRY_COMPARE_WITH_TIMEOUT(rig.colours(),
                               (QStringList{"lightgray", "crimson", "crimson", "lightgray"}), Patience);
+}
+
+void TestRoomCombineDevice::pressAfterAJoinOnALateDevice_data()
+{
+    QTest::addColumn<bool>("subscribe");
+    QTest::addColumn<int>("delayMs");
+    for (const bool subscribe : {false, true}) {
+        for (const int delayMs : {150, 800, 1500}) {
+            QTest::addRow("%s, %d ms late", subscribe ? "subscribed" : "polled", delayMs)
+                << subscribe << delayMs;
+        }
+    }
+}
+
+// A processor that answers late: the rooms' state asked for before a join
+// comes after it. It does not take the join back: the second room, pressed
+// again, leaves the combination, and the processor gets both lines.
+void TestRoomCombineDevice::pressAfterAJoinOnALateDevice()
+{
+    QFETCH(bool, subscribe);
+    QFETCH(int, delayMs);
+    RoomCombineRig rig;
+    rig.device.setReplyDelay(delayMs);
+    QCOMPARE(rig.start(subscribe), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.room(1).reports > 0, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.combiner.isSubscribed(1), subscribe, Patience);
+    // Polled, a query on its way when the rooms are joined.
+    const int queries = rig.device.commandCount("GRC 1");
+    QTRY_VERIFY_WITH_TIMEOUT(subscribe || rig.device.commandCount("GRC 1") > queries, Patience);
+
+    rig.click(1);
+    rig.click(2);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.room(2).colour, QStringLiteral("crimson"), Patience);
+    // Pressed again once the answers asked before the join have come.
+    const int joinedAt = int(rig.device.elapsedMs());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.device.elapsedMs() > joinedAt + delayMs + 300, Patience);
+    QCOMPARE(rig.room(2).colour, QStringLiteral("crimson"));
+    rig.click(2);
+    QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(rig.device, "SRC ").size(), 2, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.combiner.combinations(1).isEmpty(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.room(2).colour, QStringLiteral("lightgray"), Patience);
 }
 
 VR_TEST_MAIN(TestRoomCombineDevice)
