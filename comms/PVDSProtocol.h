@@ -2,6 +2,7 @@
 
 #include "comms/IInterface.h"
 #include "comms/PProtocol.h"
+#include "comms/PVDSCommands.h"
 #include "comms/PValueHolds.h"
 #include "comms/SMSubscriptionManager.h"
 #include "comms/TTransform.h"
@@ -27,13 +28,7 @@ public:
     static constexpr int ReplyTimeoutMs = 200;
     static constexpr int SubscriptionId = 999;
 
-    // A command with its expected reply.
-    struct Command
-    {
-        QString text;     // with its carriage return
-        QString expected; // what the reply must begin with
-        QString key;      // the command the manager registers
-    };
+    using Command = PVDSCommands::Command;
 
     explicit PVDSProtocol(QObject *parent = nullptr);
     ~PVDSProtocol() override;
@@ -60,17 +55,6 @@ public:
     // Runs the parser of the id on one reply line for the transform.
     void dispatchReply(const QByteArray &data, int id, TTransform *pTransform);
 
-    // The command builders; false (with a debug line) when the binding
-    // cannot form a safe command. Exposed for tests.
-    static bool buildSetCommands(TTransform *pTransform, QStringList *pCommands);
-    static bool buildGetCommand(TTransform *pTransform, Command *pCommand);
-    static bool buildLevelCommand(TTransform *pTransform, Command *pCommand);
-    // The parameter a set command writes, by which a newer set replaces an
-    // unsent older one; empty when it has none.
-    static QByteArray parameterOf(const QByteArray &set, quint32 kind);
-    // The get command of the transform's parameter, which names it in the
-    // queue; empty when it has none.
-    static QByteArray parameterKey(TTransform *pTransform);
     // A value subscription's answer that refuses it.
     static bool isSubscriptionRefusal(const QString &line);
     // The value a set command or an answer line carries.

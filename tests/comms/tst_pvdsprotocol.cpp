@@ -7,6 +7,7 @@
 #include "SimulatedVdsDevice.h"
 #include "comms/ITcpClient.h"
 #include "comms/PProtocolFactory.h"
+#include "comms/PVDSCommands.h"
 #include "comms/PVDSProtocol.h"
 #include "comms/RoutingInfo.h"
 #include "comms/TBin8.h"
@@ -180,11 +181,11 @@ private slots:
             QVERIFY(binding.transform.setNext(&sub));
         binding.transform.setText(value);
         QStringList sets;
-        QVERIFY(PVDSProtocol::buildSetCommands(&binding.transform, &sets));
+        QVERIFY(PVDSCommands::buildSetCommands(&binding.transform, &sets));
         QFETCH(QString, set);
         QCOMPARE(sets, QStringList{set});
-        PVDSProtocol::Command get;
-        QVERIFY(PVDSProtocol::buildGetCommand(&binding.transform, &get));
+        PVDSCommands::Command get;
+        QVERIFY(PVDSCommands::buildGetCommand(&binding.transform, &get));
         QFETCH(QString, expected);
         QTEST(get.text, "get");
         QCOMPARE(get.expected, expected);
@@ -229,10 +230,10 @@ private slots:
         binding.transform.setText(kind == CAttributes::StructRawCommand ? QStringLiteral("SRC 1\r")
                                                                         : QStringLiteral("1"));
         QStringList sets;
-        QTEST(!PVDSProtocol::buildSetCommands(&binding.transform, &sets), "setRefused");
-        PVDSProtocol::Command get;
+        QTEST(!PVDSCommands::buildSetCommands(&binding.transform, &sets), "setRefused");
+        PVDSCommands::Command get;
         if (kind != CAttributes::StructRawCommand)
-            QTEST(!PVDSProtocol::buildGetCommand(&binding.transform, &get), "getRefused");
+            QTEST(!PVDSCommands::buildGetCommand(&binding.transform, &get), "getRefused");
 
         // Through the protocol: nothing goes out and the answer is false.
         RecordedProtocol recorded;
@@ -400,15 +401,15 @@ private slots:
         binding.attributes.setIndex2(4);
         binding.transform.setText(QStringLiteral("1"));
         QStringList sets;
-        PVDSProtocol::Command get;
-        QVERIFY(!PVDSProtocol::buildSetCommands(&binding.transform, &sets));
-        QVERIFY(!PVDSProtocol::buildGetCommand(&binding.transform, &get));
+        PVDSCommands::Command get;
+        QVERIFY(!PVDSCommands::buildSetCommands(&binding.transform, &sets));
+        QVERIFY(!PVDSCommands::buildGetCommand(&binding.transform, &get));
         TStrV sub;
         sub.setText(QStringLiteral("EQ2"));
         QVERIFY(binding.transform.setNext(&sub));
-        QVERIFY(PVDSProtocol::buildSetCommands(&binding.transform, &sets));
+        QVERIFY(PVDSCommands::buildSetCommands(&binding.transform, &sets));
         QCOMPARE(sets, QStringList{QStringLiteral("SA \"Gain1\">EQ2>4=1\r")});
-        QVERIFY(PVDSProtocol::buildGetCommand(&binding.transform, &get));
+        QVERIFY(PVDSCommands::buildGetCommand(&binding.transform, &get));
         QCOMPARE(get.text, QStringLiteral("GA \"Gain1\">EQ2>4\r"));
     }
 
@@ -417,12 +418,12 @@ private slots:
         Binding binding(CAttributes::StructRawCommand);
         QStringList sets;
         binding.transform.setText(QStringLiteral("SRC 1,2\r;FAILURE::busy;SRC 3\r"));
-        QVERIFY(PVDSProtocol::buildSetCommands(&binding.transform, &sets));
+        QVERIFY(PVDSCommands::buildSetCommands(&binding.transform, &sets));
         QCOMPARE(sets, (QStringList{QStringLiteral("SRC 1,2\r"), QStringLiteral("SRC 3\r")}));
         binding.transform.setText(QString());
-        QVERIFY(!PVDSProtocol::buildSetCommands(&binding.transform, &sets));
+        QVERIFY(!PVDSCommands::buildSetCommands(&binding.transform, &sets));
         binding.transform.setText(QStringLiteral("SRC 1\rSA \"x\">1=1\r"));
-        QVERIFY(!PVDSProtocol::buildSetCommands(&binding.transform, &sets));
+        QVERIFY(!PVDSCommands::buildSetCommands(&binding.transform, &sets));
     }
 
     void levelListRequest_data()
@@ -440,11 +441,11 @@ private slots:
         HComposite rack;
         rack.setTitle(QStringLiteral("Rack"));
         Binding binding(CAttributes::StructLevelList);
-        PVDSProtocol::Command get;
-        QVERIFY(!PVDSProtocol::buildGetCommand(&binding.transform, &get)); // no slot (-1)
+        PVDSCommands::Command get;
+        QVERIFY(!PVDSCommands::buildGetCommand(&binding.transform, &get)); // no slot (-1)
         binding.node.setTitle(card);
         binding.node.setParent(&rack);
-        QVERIFY(PVDSProtocol::buildGetCommand(&binding.transform, &get));
+        QVERIFY(PVDSCommands::buildGetCommand(&binding.transform, &get));
         QTEST(get.text, "get");
         QCOMPARE(get.expected, get.text.chopped(1));
         binding.node.setParent(nullptr);
@@ -473,11 +474,11 @@ private slots:
             const bool usesName = kind != 5;
             if (!safeName && !usesName)
                 continue;
-            QVERIFY2(!PVDSProtocol::buildSetCommands(&binding.transform, &sets),
+            QVERIFY2(!PVDSCommands::buildSetCommands(&binding.transform, &sets),
                      qPrintable(QString::number(kind)));
-            PVDSProtocol::Command get;
+            PVDSCommands::Command get;
             if (!safeName)
-                QVERIFY(!PVDSProtocol::buildGetCommand(&binding.transform, &get));
+                QVERIFY(!PVDSCommands::buildGetCommand(&binding.transform, &get));
         }
     }
 
@@ -563,7 +564,7 @@ private slots:
         transform.setWriteIndexes(code, -1);
         transform.setText(text);
         QStringList sets;
-        QVERIFY(PVDSProtocol::buildSetCommands(&transform, &sets));
+        QVERIFY(PVDSCommands::buildSetCommands(&transform, &sets));
         QFETCH(QString, set);
         QCOMPARE(sets, QStringList{set});
     }
@@ -962,7 +963,7 @@ private slots:
     {
         QFETCH(QByteArray, set);
         QFETCH(quint32, kind);
-        QTEST(PVDSProtocol::parameterOf(set, kind), "key");
+        QTEST(PVDSCommands::parameterOf(set, kind), "key");
     }
 
     // Two blocks whose names differ only after an "=": a set of each,

@@ -10,6 +10,7 @@
 // The rest is split at carriage returns and at ";" as the transport frames
 // it; every piece also goes through each parser directly.
 
+#include "comms/PVDSCommands.h"
 #include "comms/PVDSProtocol.h"
 #include "comms/RoutingInfo.h"
 #include "comms/SMSubscriptionManager.h"
@@ -114,8 +115,8 @@ struct Fixture
 void registerBinding(SMSubscriptionManager *pManager, Binding *pBinding)
 {
     if (pBinding->key.isEmpty()) {
-        PVDSProtocol::Command command;
-        if (!PVDSProtocol::buildGetCommand(pBinding->transform.get(), &command))
+        PVDSCommands::Command command;
+        if (!PVDSCommands::buildGetCommand(pBinding->transform.get(), &command))
             return;
         pBinding->key = command.key;
     }

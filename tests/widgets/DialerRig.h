@@ -47,7 +47,7 @@ public:
     bool sendValue(TTransform *pTransform) override
     {
         QStringList commands;
-        if (!pTransform || !isOnline() || !buildSetCommands(pTransform, &commands))
+        if (!pTransform || !isOnline() || !PVDSCommands::buildSetCommands(pTransform, &commands))
             return false;
         sets += commands;
         return true;
@@ -61,7 +61,7 @@ public:
     bool requestValue(TTransform *pTransform) override
     {
         Command command;
-        if (!pTransform || !isOnline() || !buildGetCommand(pTransform, &command))
+        if (!pTransform || !isOnline() || !PVDSCommands::buildGetCommand(pTransform, &command))
             return false;
         gets.append(command.text);
         return true;

@@ -120,10 +120,10 @@ void TestWButtonDevice::pressesAndReleases()
         leaves.append(qMakePair(QStringLiteral("channel"), QStringLiteral("3")));
     // The device holds the button's value, off; a switch takes presses
     // once it has read it.
-    PVDSProtocol::Command get;
+    PVDSCommands::Command get;
     const auto bindButton = [&]() {
         WButton *pBound = ButtonRig::bind<WButton>(rig.addButton(pNode, list, leaves));
-        if (pBound && PVDSProtocol::buildGetCommand(pBound->transform(), &get))
+        if (pBound && PVDSCommands::buildGetCommand(pBound->transform(), &get))
             link.device.setValue(get.text.trimmed().toUtf8(), "0");
         return pBound;
     };
