@@ -489,16 +489,6 @@ ITcpClientThread::Verdict ITcpClientThread::answerByte(char byte)
     return current ? Verdict::Passed : Verdict::None;
 }
 
-bool ITcpClientThread::isAnswerAwaitedBefore(qsizetype index, qint64 now) const
-{
-    for (qsizetype i = 0; i < index; ++i) {
-        const Unanswered &entry = m_unanswered.at(i);
-        if (!entry.givenUp && !isOverdue(entry, now))
-            return true;
-    }
-    return false;
-}
-
 bool ITcpClientThread::isLeftOver(qsizetype index) const
 {
     // Skipping only writes of messages answered already, whose own answers
@@ -536,11 +526,6 @@ ITcpClientThread::Verdict ITcpClientThread::answerText(const QByteArray &text, q
             m_pairingCertain = false;
         return Verdict::None;
     }
-    // A device reports a subscribed value in the words of its get's
-    // answer. Before the writes ahead of the get are answered, the line is
-    // such a report: the get's own answer comes after theirs.
-    if (m_subscribed && isAnswerAwaitedBefore(found, now) && m_pOwner && m_pOwner->isReport(text))
-        return Verdict::None;
     found = answeredWrite(found, now);
     const Unanswered entry = m_unanswered.at(found);
     const bool current = isCurrent(entry);

@@ -139,8 +139,6 @@ private:
     // Whether the writes before index are only those of messages already
     // answered.
     bool isLeftOver(qsizetype index) const;
-    // Whether a write before index still awaits its answer.
-    bool isAnswerAwaitedBefore(qsizetype index, qint64 now) const;
     void measure(qint64 answerMs);
     // Whether the answer to the write can no longer be expected.
     bool isOverdue(const Unanswered &entry, qint64 now) const;

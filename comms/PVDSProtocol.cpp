@@ -28,17 +28,6 @@ QByteArray upToNul(const QByteArray &data)
     return nul < 0 ? data : data.left(nul);
 }
 
-// One trailing carriage return off, and the part from the first ";" on.
-QByteArray trimmedReply(QByteArray line)
-{
-    if (line.endsWith('\r'))
-        line.chop(1);
-    const qsizetype semicolon = line.indexOf(';');
-    if (semicolon >= 0)
-        line.truncate(semicolon);
-    return line;
-}
-
 } // namespace
 
 PVDSProtocol::PVDSProtocol(QObject *parent)
@@ -468,7 +457,7 @@ void PVDSProtocol::dispatchReply(const QByteArray &data, int id, TTransform *pTr
         PVDSReplyParser::levelList(line, pTransform);
         break;
     case SubscriptionId:
-        setSubscribedEverywhere(trimmedReply(line).endsWith("yes"));
+        setSubscribedEverywhere(PVDSReplyParser::trimmed(line).endsWith("yes"));
         break;
     default:
         break;

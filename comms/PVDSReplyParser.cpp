@@ -8,21 +8,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace {
-
-// One trailing carriage return off, and the part from the first ";" on.
-QByteArray trimmedReply(QByteArray line)
-{
-    if (line.endsWith('\r'))
-        line.chop(1);
-    const qsizetype semicolon = line.indexOf(';');
-    if (semicolon >= 0)
-        line.truncate(semicolon);
-    return line;
-}
-
-} // namespace
-
 void PVDSReplyParser::address(QByteArray line, int id, TTransform *pTransform)
 {
     if (!pTransform || line.isEmpty() || line.at(0) == '\x15')
@@ -32,7 +17,7 @@ void PVDSReplyParser::address(QByteArray line, int id, TTransform *pTransform)
         pTransform->receiveText(QCoreApplication::translate("PVDSProtocol", "SYNC_ERROR"));
         return;
     }
-    line = trimmedReply(line);
+    line = trimmed(line);
     if (!line.startsWith("GA"))
         return;
     const qsizetype equals = line.indexOf('=');
@@ -76,7 +61,7 @@ void PVDSReplyParser::system(QByteArray line, TTransform *pTransform)
 {
     if (!pTransform)
         return;
-    line = trimmedReply(line);
+    line = trimmed(line);
     if (!line.contains(' ') || !line.startsWith("S "))
         return;
     pTransform->receiveText(QStringLiteral("0x") + QString::fromUtf8(line.mid(line.indexOf(' ') + 1)));
@@ -86,7 +71,7 @@ void PVDSReplyParser::hexAddress(QByteArray line, TTransform *pTransform)
 {
     if (!pTransform)
         return;
-    line = trimmedReply(line);
+    line = trimmed(line);
     if (!line.contains(',') || !(line.startsWith("GG") || line.startsWith("GN")))
         return;
     pTransform->receiveText(QString::fromUtf8(line.mid(line.indexOf(',') + 1)));
@@ -100,7 +85,7 @@ void PVDSReplyParser::raw(QByteArray line, TTransform *pTransform)
         pTransform->receiveText(QCoreApplication::translate("PVDSProtocol", "SYNC_ERROR"));
         return;
     }
-    pTransform->setReplyText(QString::fromUtf8(trimmedReply(line)));
+    pTransform->setReplyText(QString::fromUtf8(trimmed(line)));
 }
 
 void PVDSReplyParser::levelList(const QByteArray &data, TTransform *pTransform)
@@ -177,3 +162,13 @@ void PVDSReplyParser::levelList(const QByteArray &data, TTransform *pTransform)
     deliverWhole();
 }
 
+
+QByteArray PVDSReplyParser::trimmed(QByteArray line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    const qsizetype semicolon = line.indexOf(';');
+    if (semicolon >= 0)
+        line.truncate(semicolon);
+    return line;
+}

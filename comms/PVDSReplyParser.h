@@ -20,4 +20,7 @@ public:
     static void raw(QByteArray line, TTransform *pTransform);
     // A meter's entry of a level list.
     static void levelList(const QByteArray &line, TTransform *pTransform);
+    // A reply line with one trailing carriage return and the part from its
+    // first ";" on taken off.
+    static QByteArray trimmed(QByteArray line);
 };

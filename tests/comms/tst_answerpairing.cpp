@@ -92,7 +92,6 @@ private slots:
     void refusalPairing();
     void queueOrder_data();
     void queueOrder();
-    void reportBeforeTheAnswersAhead();
     void nothingGivenUpBeforeTheFirstAnswer();
 };
 
@@ -309,41 +308,6 @@ void TestAnswerPairing::queueOrder()
     if (got != sent)
         qDebug() << texts;
     QCOMPARE(got, sent);
-}
-
-// Subscribed, a device reports a value in the words of its get's answer.
-// A report that comes while a write ahead of the get still awaits its
-// answer is no answer to the get: that comes after the write's.
-void TestAnswerPairing::reportBeforeTheAnswersAhead()
-{
-    // A device that answers 300 ms late, as measured on the connection.
-    Rig rig;
-    rig.device.setValue("GA\"Gain0\">1", "0");
-    rig.device.setValue("GA\"Gain1\">1", "0");
-    rig.device.setReplyDelay(300);
-    QVERIFY(rig.open());
-    rig.queue("GA\"Gain0\">1", IInterface::SendWaitReply, "GA\"Gain0\">1=");
-    QTRY_VERIFY_WITH_TIMEOUT(rig.owner.lines.contains("GA\"Gain0\">1=0"), Patience);
-    QVERIFY(rig.client.dispatcher()->isDeviceLate());
-    rig.client.setSubscribed(true);
-    rig.owner.lines.clear();
-    rig.owner.answeredTags.clear();
-    rig.queue("SA \"Gain1\">1=-2.0", IInterface::SendNoReply, {}, 1);
-    rig.queue("GA\"Gain1\">1", IInterface::SendWaitReply, "GA\"Gain1\">1=", 2);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.device.commandCount("GA\"Gain1\"") == 1, Patience);
-    rig.device.push("GA\"Gain1\">1=-1.0\r");
-    // The lines of the value, each with the tag of what it answers.
-    const auto ofGain1 = [&rig]() {
-        QList<QPair<QByteArray, quint64>> found;
-        for (int i = 0; i < rig.owner.lines.size(); ++i) {
-            if (rig.owner.lines.at(i).startsWith("GA\"Gain1\""))
-                found.append({rig.owner.lines.at(i), rig.owner.answeredTags.at(i)});
-        }
-        return found;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(ofGain1().size(), 2, Patience);
-    QCOMPARE(ofGain1(), (QList<QPair<QByteArray, quint64>>{{"GA\"Gain1\">1=-1.0", 0},
-                                                         {"GA\"Gain1\">1=-2.0", 2}}));
 }
 
 // Until the device has answered once, nothing tells how late it answers:

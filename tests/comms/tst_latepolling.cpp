@@ -4,6 +4,7 @@
 #include "FakeProtocolHost.h"
 #include "NamedBlockValue.h"
 #include "SimulatedVdsDevice.h"
+#include "VdsClientLink.h"
 #include "comms/ITcpClient.h"
 #include "comms/PVDSProtocol.h"
 #include "comms/TStrV.h"
@@ -61,15 +62,9 @@ void TestLatePolling::queueStaysBoundedByWhatIsShown()
     device.setValue(kMusic, "-10.0");
     device.setLevelList("1", {"-20", "-30", "-40", "-50"});
 
-    ITcpClient client;
-    client.setAddress(QHostAddress::LocalHost);
-    client.setPort(device.port());
-    client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
-    PVDSProtocol protocol;
-    FakeProtocolHost host;
-    protocol.setInterface(&client);
-    client.setOwner(&protocol);
-    protocol.setHost(&host);
+    VdsClientLink link(device.port());
+    ITcpClient &client = link.client;
+    PVDSProtocol &protocol = link.protocol;
 
     HComposite rack;
     rack.setTitle(QStringLiteral("Rack"));

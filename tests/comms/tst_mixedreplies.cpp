@@ -4,6 +4,7 @@
 #include "FakeProtocolHost.h"
 #include "NamedBlockValue.h"
 #include "SimulatedVdsDevice.h"
+#include "VdsClientLink.h"
 #include "comms/ITcpClient.h"
 #include "comms/PVDSProtocol.h"
 
@@ -23,23 +24,6 @@ using Response = SimulatedVdsDevice::Response;
 const QByteArray kGood = "GA\"Music Gain\">1";
 const QByteArray kRefused = "GA\"Mic Gain\">1";
 
-// The application's client and protocol to the device at the port, linked
-// as the program links them, the device's host taken as reachable.
-struct Link
-{
-    explicit Link(quint16 port)
-    {
-        client.setAddress(QHostAddress::LocalHost);
-        client.setPort(port);
-        client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
-        protocol.setInterface(&client);
-        client.setOwner(&protocol);
-        protocol.setHost(&host);
-    }
-    ITcpClient client;
-    PVDSProtocol protocol;
-    FakeProtocolHost host;
-};
 
 } // namespace
 
@@ -74,7 +58,7 @@ void TestMixedReplies::refusedControlBesideAGoodOne()
     device.setResponse("GA\"Mic Gain\"", Response::refuse());
     device.setResponse("SA \"Mic Gain\"", Response::refuse());
     device.setResponse("SUB \"GA\"Mic Gain\"", Response::refuse());
-    Link link(device.port());
+    VdsClientLink link(device.port());
     ITcpClient &client = link.client;
     PVDSProtocol &protocol = link.protocol;
     QVERIFY(client.open());
@@ -151,7 +135,7 @@ void TestMixedReplies::lateRefusalsMarkTheirOwnControls()
     device.setValue(kRefused, "-30.0");
     device.setResponse("SUB \"GA\"Program Gain\"", Response::refuse());
     device.setResponse("SUB \"GA\"Mic Gain\"", Response::refuse());
-    Link link(device.port());
+    VdsClientLink link(device.port());
     ITcpClient &client = link.client;
     PVDSProtocol &protocol = link.protocol;
     QVERIFY(client.open());

@@ -5,6 +5,7 @@
 #include "RecordingProtocol.h"
 #include "RecordingTcpClient.h"
 #include "SimulatedVdsDevice.h"
+#include "VdsClientLink.h"
 #include "comms/ITcpClient.h"
 #include "comms/PProtocolFactory.h"
 #include "comms/PVDSCommands.h"
@@ -975,14 +976,9 @@ private slots:
         device.setSubscriptionAccepted(false);
         device.setResponse("GA\"Busy\"", SimulatedVdsDevice::Response::answerLate(
                                               "GA\"Busy\">1=0\r", 150));
-        ITcpClient client;
-        client.setAddress(QHostAddress::LocalHost);
-        client.setPort(device.port());
-        PVDSProtocol protocol;
-        protocol.setInterface(&client);
-        client.setOwner(&protocol);
-        FakeProtocolHost host;
-        protocol.setHost(&host);
+        VdsClientLink link(device.port());
+        ITcpClient &client = link.client;
+        PVDSProtocol &protocol = link.protocol;
         QVERIFY(client.open());
         QTRY_VERIFY_WITH_TIMEOUT(client.hasSubscriptionState(), Patience);
 

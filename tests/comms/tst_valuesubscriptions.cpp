@@ -4,6 +4,7 @@
 #include "FakeProtocolHost.h"
 #include "NamedBlockValue.h"
 #include "SimulatedVdsDevice.h"
+#include "VdsClientLink.h"
 #include "comms/ITcpClient.h"
 #include "comms/PVDSProtocol.h"
 
@@ -22,23 +23,39 @@ const QByteArray kProgram = "GA\"Program Gain\">1";
 const QByteArray kMusic = "GA\"Music Gain\">1";
 const QByteArray kMic = "GA\"Mic Gain\">1";
 
-struct Link
-{
-    explicit Link(quint16 port)
-    {
-        client.setAddress(QHostAddress::LocalHost);
-        client.setPort(port);
-        client.setHostProbe(new FakeHostProbe(IHostProbe::Reachable));
-        protocol.setInterface(&client);
-        client.setOwner(&protocol);
-        protocol.setHost(&host);
-    }
-    ITcpClient client;
-    PVDSProtocol protocol;
-    FakeProtocolHost host;
-};
 
 enum class Answer { Unanswered, RefusedLate, RefusedInWords };
+
+// Asks the protocol for the values' transforms as the model polls a panel,
+// in the order given, and counts the rounds.
+class Poller : public QObject
+{
+public:
+    Poller(PVDSProtocol &protocol, const QList<TTransform *> &transforms)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this, &protocol, transforms]() {
+            ++rounds;
+            for (TTransform *pTransform : transforms)
+                protocol.requestValue(pTransform);
+        });
+        m_timer.start(PollMs);
+    }
+    void stop() { m_timer.stop(); }
+    int rounds = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// Whether the key is asked for no more while the poller goes on, an
+// answer already on its way aside.
+bool polledNoMore(const SimulatedVdsDevice &device, const QByteArray &key, const Poller &poller)
+{
+    const int gets = device.commandCount(key);
+    const int rounds = poller.rounds;
+    return QTest::qWaitFor([&]() { return poller.rounds >= rounds + 6; }, Patience)
+        && device.commandCount(key) <= gets + 1;
+}
 
 } // namespace
 
@@ -99,21 +116,14 @@ void TestValueSubscriptions::parameterIsReadWhateverTheSubscriptionGets()
     // reach its own control.
     device.setResponse("SA \"Mic Gain\"", Response::refuse());
 
-    Link link(device.port());
+    VdsClientLink link(device.port());
     QVERIFY(link.client.open());
     NamedBlockValue program(QStringLiteral("Program Gain"));
     NamedBlockValue music(QStringLiteral("Music Gain"));
     NamedBlockValue mic(QStringLiteral("Mic Gain"));
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&]() {
-        if (askedFirst)
-            link.protocol.requestValue(&program.transform);
-        link.protocol.requestValue(&music.transform);
-        link.protocol.requestValue(&mic.transform);
-        if (!askedFirst)
-            link.protocol.requestValue(&program.transform);
-    });
-    poll.start(PollMs);
+    QList<TTransform *> asked{&music.transform, &mic.transform};
+    asked.insert(askedFirst ? 0 : 2, &program.transform);
+    Poller poll(link.protocol, asked);
 
     QTRY_VERIFY_WITH_TIMEOUT(link.protocol.isSubscribed(), Patience);
     QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-20.0"), Patience);
@@ -159,19 +169,13 @@ void TestValueSubscriptions::unansweredSubscriptionIsAskedAgainInTime()
     const QByteArray subscription = "SUB \"" + kProgram + '"';
     device.setResponse(subscription, Response::silent());
 
-    Link link(device.port());
+    VdsClientLink link(device.port());
     SMSubscriptionManager *pManager = link.protocol.subscriptionManager();
     // Shorter than in use, so that the test need not wait half a minute.
     pManager->setRetryInterval(2000);
     QVERIFY(link.client.open());
     NamedBlockValue program(QStringLiteral("Program Gain"));
-    QTimer poll;
-    int polls = 0;
-    connect(&poll, &QTimer::timeout, this, [&]() {
-        ++polls;
-        link.protocol.requestValue(&program.transform);
-    });
-    poll.start(PollMs);
+    Poller poll(link.protocol, {&program.transform});
     QTRY_VERIFY_WITH_TIMEOUT(pManager->isAwaitingRetry(QString::fromLatin1(kProgram)), Patience);
     QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-20.0"), Patience);
     const int asked = device.commandCount(subscription);
@@ -184,11 +188,8 @@ void TestValueSubscriptions::unansweredSubscriptionIsAskedAgainInTime()
     device.setValue(kProgram, "-30.0");
     device.push(device.replyLine(kProgram));
     QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-30.0"), Patience);
-    // Held, it is polled no more (an answer already on its way aside).
-    const int gets = device.commandCount(kProgram);
-    const int pollsThen = polls;
-    QTRY_VERIFY_WITH_TIMEOUT(polls >= pollsThen + 6, Patience);
-    QVERIFY(device.commandCount(kProgram) <= gets + 1);
+    // Held, it is polled no more.
+    QVERIFY(polledNoMore(device, kProgram, poll));
     poll.stop();
     link.client.close();
 }
@@ -203,28 +204,19 @@ void TestValueSubscriptions::lateConfirmationEndsThePolls()
     const QByteArray subscription = "SUB \"" + kProgram + '"';
     device.setResponse(subscription, Response::answerLate(subscription + ",yes\r", 1500));
 
-    Link link(device.port());
+    VdsClientLink link(device.port());
     SMSubscriptionManager *pManager = link.protocol.subscriptionManager();
     QVERIFY(link.client.open());
     NamedBlockValue program(QStringLiteral("Program Gain"));
-    QTimer poll;
-    int polls = 0;
-    connect(&poll, &QTimer::timeout, this, [&]() {
-        ++polls;
-        link.protocol.requestValue(&program.transform);
-    });
-    poll.start(PollMs);
+    Poller poll(link.protocol, {&program.transform});
     QTRY_VERIFY_WITH_TIMEOUT(pManager->isAwaitingRetry(QString::fromLatin1(kProgram)), Patience);
     QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-20.0"), Patience);
     QTRY_VERIFY_WITH_TIMEOUT(!pManager->isAwaitingRetry(QString::fromLatin1(kProgram)), Patience);
-    // Reports reach the control; polls stop (an answer on its way aside).
+    // Reports reach the control; polls stop.
     device.setValue(kProgram, "-30.0");
     device.push(device.replyLine(kProgram));
     QTRY_COMPARE_WITH_TIMEOUT(program.transform.replyText(), QStringLiteral("-30.0"), Patience);
-    const int gets = device.commandCount(kProgram);
-    const int pollsThen = polls;
-    QTRY_VERIFY_WITH_TIMEOUT(polls >= pollsThen + 6, Patience);
-    QVERIFY(device.commandCount(kProgram) <= gets + 1);
+    QVERIFY(polledNoMore(device, kProgram, poll));
     poll.stop();
     link.client.close();
 }
@@ -240,19 +232,13 @@ void TestValueSubscriptions::lateDeviceKeepsItsSubscriptions()
     device.setValue(kProgram, "-20.0");
     device.setValue(kMusic, "-10.0");
     device.setValue(kMic, "-5.0");
-    Link link(device.port());
+    VdsClientLink link(device.port());
     SMSubscriptionManager *pManager = link.protocol.subscriptionManager();
     QVERIFY(link.client.open());
     NamedBlockValue program(QStringLiteral("Program Gain"));
     NamedBlockValue music(QStringLiteral("Music Gain"));
     NamedBlockValue mic(QStringLiteral("Mic Gain"));
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&]() {
-        link.protocol.requestValue(&program.transform);
-        link.protocol.requestValue(&music.transform);
-        link.protocol.requestValue(&mic.transform);
-    });
-    poll.start(PollMs);
+    Poller poll(link.protocol, {&program.transform, &music.transform, &mic.transform});
     QTRY_VERIFY_WITH_TIMEOUT(device.subscriptions().contains(kProgram)
                                  && device.subscriptions().contains(kMusic),
                              Patience);
