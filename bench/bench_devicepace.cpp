@@ -39,23 +39,18 @@
 
 #include "comms/TTransform.h"
 #include "controls/CControl.h"
-#include "controls/TTransformFactory.h"
-#include "controls/WDelegate.h"
-#include "controls/WWidgetFactory.h"
 
 #include "BenchMessages.h"
 #include "BenchSandbox.h"
 #include "BenchTiming.h"
 #include "DeviceThread.h"
-#include "EngineTypes.h"
 #include "ProcessMemory.h"
 #include "ProcessorPanel.h"
 #include "SimulatedVdsDevice.h"
 #include "TurnProbe.h"
+#include "WidgetWindow.h"
 
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickWindow>
 #include <QTimer>
 
 #include <cstdio>
@@ -110,33 +105,6 @@ bool showing(const ProcessorPanel &panel, const QList<QByteArray> &values)
     return true;
 }
 
-// The widget factory of the program, making its QML items on a window of
-// their own, for as long as it lives.
-class Widgets
-{
-public:
-    Widgets()
-    {
-        EngineTypes::registerAll();
-        m_window.resize(800, 400);
-        auto *pFactory = new WWidgetFactory;
-        pFactory->setParentItem(m_window.contentItem());
-        pFactory->setContext(m_engine.rootContext());
-        WDelegate::instance()->setFactory(pFactory);
-        m_window.show();
-    }
-    ~Widgets()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TTransformFactory::clearRegistry();
-        WDelegate::destroyInstance();
-    }
-
-private:
-    QQmlEngine m_engine;
-    QQuickWindow m_window;
-};
-
 struct LateFigures
 {
     bool started = false;
@@ -157,7 +125,7 @@ LateFigures runLate(int delayMs, bool subscribe)
         for (int i = 0; i < kKeys.size(); ++i)
             d.setValue(kKeys.at(i), kFirstValues.at(i));
     });
-    Widgets widgets;
+    WidgetWindow widgets;
     ProcessorPanel panel(portOf(device), 0, QStringLiteral("4x/s"), kLabels);
     f.started = panel.start(StartMs, false);
     if (!f.started)
@@ -252,7 +220,7 @@ LossyFigures runLossy(Answers answers)
         else if (answers == Answers::EveryOther)
             d.setAnswerLoss([](int number, const QByteArray &) { return number % 2 == 0; });
     });
-    Widgets widgets;
+    WidgetWindow widgets;
     ProcessorPanel panel(portOf(device), 2, QStringLiteral("4x/s"), kLabels);
     f.started = panel.start(StartMs, false);
     if (!f.started)
@@ -349,7 +317,7 @@ void printFloodRows()
         d.setValueStoreEnabled(true);
         d.setLevelList("1", kLevels);
     });
-    Widgets widgets;
+    WidgetWindow widgets;
     ProcessorPanel polled(portOf(neighbour), 2, QStringLiteral("4x/s"));
     std::printf("\nA flooding device: a processor in subscribe mode with two faders and two bar meters, beside a "
                 "second processor with two bar meters, each meter polled 4 times a second; %d ms a phase, each "

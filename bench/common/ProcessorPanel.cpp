@@ -23,11 +23,12 @@ public:
 } // namespace
 
 ProcessorPanel::ProcessorPanel(quint16 port, int meters, const QString &rate,
-                               const QStringList &faderLabels)
+                               const QStringList &faderLabels, const QStringList &levelButtonLabels)
     : m_pHost(std::make_unique<QuietHost>())
     , m_meters(meters)
     , m_rate(rate)
     , m_faderLabels(faderLabels)
+    , m_levelButtonLabels(levelButtonLabels)
 {
     m_client.setAddress(QHostAddress(QHostAddress::LocalHost));
     m_client.setPort(port);
@@ -55,7 +56,9 @@ bool ProcessorPanel::start(int timeoutMs, bool awaitSubscriptionState)
     for (int i = 0; i < m_meters; ++i)
         addMeter(i);
     for (const QString &label : std::as_const(m_faderLabels))
-        addFader(label);
+        addGainControl(label, false);
+    for (const QString &label : std::as_const(m_levelButtonLabels))
+        addGainControl(label, true);
     m_panel.requestState();
     m_polling.start();
     return true;
@@ -91,7 +94,7 @@ void ProcessorPanel::addMeter(int i)
     m_controls.push_back(std::move(pControl));
 }
 
-void ProcessorPanel::addFader(const QString &label)
+void ProcessorPanel::addGainControl(const QString &label, bool levelButtons)
 {
     const int index = m_panel.childCount();
     auto *pBlock = new HNode;
@@ -103,7 +106,7 @@ void ProcessorPanel::addFader(const QString &label)
     auto *pControl = new CControl;
     pControl->setType(QStringLiteral("Control"));
     pControl->setName(label);
-    pControl->setKind(QStringLiteral("Slider"));
+    pControl->setKind(levelButtons ? QStringLiteral("LevelButtons") : QStringLiteral("Slider"));
     pControl->setNode(pBlock);
     for (const auto &leaf : QList<QPair<QString, QString>>{{"index1", "1"},
                                                            {"minimum", "-60"},
@@ -112,12 +115,13 @@ void ProcessorPanel::addFader(const QString &label)
                                                            {"format", "nn.n"},
                                                            {"transform", "strV"}})
         pControl->setAttribute(QStringLiteral("range"), leaf.first, leaf.second);
+    const QString widgetType = levelButtons ? QStringLiteral("levelbutton") : QStringLiteral("slider");
     for (const auto &leaf : QList<QPair<QString, QString>>{{"x", QString::number(400 + 50 * index)},
                                                            {"y", "20"},
                                                            {"width", "40"},
-                                                           {"height", "240"}})
-        pControl->setWidgetAttribute(QStringLiteral("slider"), leaf.first, leaf.second);
-    pControl->endWidget(QStringLiteral("slider"));
+                                                           {"height", levelButtons ? "150" : "240"}})
+        pControl->setWidgetAttribute(widgetType, leaf.first, leaf.second);
+    pControl->endWidget(widgetType);
     m_panel.addChild(pControl);
     pControl->bind();
     pControl->setVisible(true);
@@ -125,5 +129,15 @@ void ProcessorPanel::addFader(const QString &label)
 
 CControl *ProcessorPanel::fader(int index) const
 {
-    return index >= 0 && index < m_panel.childCount() ? m_panel.childAt(index) : nullptr;
+    if (index < 0 || index >= m_faderLabels.size() || index >= m_panel.childCount())
+        return nullptr;
+    return m_panel.childAt(index);
+}
+
+CControl *ProcessorPanel::levelButtons(int index) const
+{
+    const int child = int(m_faderLabels.size()) + index;
+    if (index < 0 || index >= m_levelButtonLabels.size() || child >= m_panel.childCount())
+        return nullptr;
+    return m_panel.childAt(child);
 }
