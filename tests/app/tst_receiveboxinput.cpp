@@ -359,6 +359,8 @@ void TestReceiveBoxInput::levelStepWhileTheBoxIsUp()
     QVERIFY(pLevel);
     QTRY_COMPARE_WITH_TIMEOUT(pLevel->itemProperty("valueText").toString(),
                               QString::number(m_device.value(kMusicGainKey).toDouble(), 'f', 1), Patience);
+    // It takes presses once it has the processor's value.
+    QTRY_VERIFY2_WITH_TIMEOUT(!pLevel->isInputBlocked(), "the level read", Patience);
     const qsizetype setsBefore = musicGainSets().size();
     pressPlus();
     QTRY_VERIFY2_WITH_TIMEOUT(musicGainSets().size() > setsBefore, "the set after the box", Patience);
@@ -404,7 +406,8 @@ void TestReceiveBoxInput::windowClosedWhileTheBoxIsUp()
         QFAIL(qPrintable(QStringLiteral("the program ended before its receive box was up:\n")
                          + QString::fromLocal8Bit(output)));
     }
-    if (!finished.wait(Patience) && finished.isEmpty()) {
+    // It may have ended already: a wait would then be for a second end.
+    if (finished.isEmpty() && !finished.wait(Patience)) {
         stop();
         QFAIL("the program kept running after its window was closed");
     }

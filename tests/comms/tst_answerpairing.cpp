@@ -93,6 +93,7 @@ private slots:
     void queueOrder_data();
     void queueOrder();
     void nothingGivenUpBeforeTheFirstAnswer();
+    void connectionProbeIsPaired();
 };
 
 void TestAnswerPairing::lostAnswersKeepThePace_data()
@@ -346,6 +347,32 @@ void TestAnswerPairing::nothingGivenUpBeforeTheFirstAnswer()
              QList<quint64>{1});
     QCOMPARE(rig.owner.answeredTags.mid(rig.owner.lines.indexOf("GA\"Gain2\">1=-2.0"), 1),
              QList<quint64>{2});
+}
+
+// A connection made anew is probed at once, before anything queued goes
+// out: the probe's answer, a refusal here, answers the probe, not the get
+// written after it.
+void TestAnswerPairing::connectionProbeIsPaired()
+{
+    Rig rig;
+    rig.device.setValue("GA\"Gain0\">1", "0");
+    rig.device.setValue("GA\"Gain1\">1", "-1.0");
+    QVERIFY(rig.open());
+    // Answered, this get is what the line is probed with from now on.
+    rig.queue("GA\"Gain0\">1", IInterface::SendWaitReply, "GA\"Gain0\">1=");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.client.liveness()->lineProbe().answeredGet() == "GA\"Gain0\">1\r",
+                             Patience);
+    rig.device.setReplyDelay(100);
+    rig.device.setResponse("GA\"Gain0\"", Response::refuse());
+    QObject::connect(&rig.device, &SimulatedVdsDevice::commandReceived, &rig.client,
+                     [&rig](const QByteArray &text) {
+                         if (text == "GA\"Gain0\">1" && rig.device.connectionCount() == 2)
+                             rig.queue("GA\"Gain1\">1", IInterface::SendWaitReply, "GA\"Gain1\">1=", 7);
+                     });
+    rig.device.dropClients();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.owner.answeredTags.contains(7), Patience);
+    QCOMPARE(rig.device.connectionCount(), 2);
+    QVERIFY(!rig.owner.refused.contains("GA\"Gain1\">1\r"));
 }
 
 VR_TEST_MAIN(TestAnswerPairing)
