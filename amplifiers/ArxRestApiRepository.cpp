@@ -124,9 +124,9 @@ void ArxRestApiRepository::post(const QJsonDocument &document)
     QNetworkReply *pReply = m_pManager->post(request, document.toJson(QJsonDocument::Indented));
     pReply->setProperty(kOwnReply, true);
     ++m_outstanding;
-    connect(pReply, &QNetworkReply::readyRead, this, [pReply]() {
+    connect(pReply, &QNetworkReply::readyRead, this, [this, pReply]() {
         if (pReply->bytesAvailable() > MaxReplyBytes) {
-            qWarning().noquote() << QStringLiteral("ARX REST reply larger than %1 bytes").arg(MaxReplyBytes);
+            m_warnings.warn(QStringLiteral("ARX REST reply larger than %1 bytes").arg(MaxReplyBytes));
             pReply->abort();
         }
     });
@@ -146,13 +146,13 @@ void ArxRestApiRepository::onNetworkReplyFinished(QNetworkReply *pReply)
     }
     if (pReply->error() != QNetworkReply::NoError) {
         pReply->readAll();
-        qWarning().noquote() << "REST API Error Response: " + pReply->errorString();
+        m_warnings.warn("REST API Error Response: " + pReply->errorString());
         pReply->deleteLater();
         emit arxRestReplyError(pReply->errorString(), pReply->error());
         return;
     }
     const QByteArray body = pReply->readAll();
     pReply->deleteLater();
-    if (ArxRestReplyDecoder::apply(body, &m_model))
+    if (ArxRestReplyDecoder::apply(body, &m_model, m_warnings))
         emit arxRestPostSuccess(m_model);
 }

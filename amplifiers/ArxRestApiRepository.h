@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amplifiers/ArxRestModel.h"
+#include "comms/UWarningBound.h"
 
 #include <QAbstractSocket>
 #include <QJsonDocument>
@@ -88,4 +89,6 @@ private:
     int m_outstanding = 0;
     int m_transferTimeoutMs = DefaultTransferTimeoutMs;
     bool m_answering = false;
+    // The amplifier's replies, bad ones included, come every poll.
+    UWarningBound m_warnings;
 };

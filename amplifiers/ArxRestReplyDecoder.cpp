@@ -1,6 +1,7 @@
 #include "amplifiers/ArxRestReplyDecoder.h"
 
 #include "amplifiers/ArxReply.h"
+#include "comms/UWarningBound.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -44,11 +45,11 @@ const ChannelTexts kInput{
     "No Channel number found for Input response id: ",
 };
 
-int channelOf(const QString &id, const ChannelTexts &texts)
+int channelOf(const QString &id, const ChannelTexts &texts, UWarningBound &warnings)
 {
     const QString marker = QLatin1String(texts.marker);
     if (!id.contains(marker)) {
-        qWarning().noquote() << QLatin1String(texts.notFound) + id;
+        warnings.warn(QLatin1String(texts.notFound) + id);
         return -1;
     }
     const QStringList segments = id.split(QLatin1Char('/'));
@@ -57,24 +58,24 @@ int channelOf(const QString &id, const ChannelTexts &texts)
             continue;
         const QStringList pieces = segment.split(QLatin1Char('-'));
         if (pieces.size() < 2) {
-            qWarning().noquote() << QLatin1String(texts.noNumber) + segment;
+            warnings.warn(QLatin1String(texts.noNumber) + segment);
             return -1;
         }
         bool ok = false;
         const int channel = pieces.at(1).toInt(&ok, 10);
         if (!ok) {
-            qWarning().noquote() << QLatin1String(texts.nonNumeric) + segment;
+            warnings.warn(QLatin1String(texts.nonNumeric) + segment);
             return -1;
         }
         // No amplifier has so many channels; storing it would grow the
         // lists as far as the number says.
         if (channel < 0 || channel >= ArxRestReplyDecoder::MaxChannels) {
-            qWarning().noquote() << QLatin1String(texts.noNumber) + segment;
+            warnings.warn(QLatin1String(texts.noNumber) + segment);
             return -1;
         }
         return channel;
     }
-    qWarning().noquote() << QLatin1String(texts.noSegment) + id;
+    warnings.warn(QLatin1String(texts.noSegment) + id);
     return -1;
 }
 
@@ -83,15 +84,15 @@ bool contains(const QString &id, const char *text)
     return id.contains(QLatin1String(text));
 }
 
-bool applySingle(const QJsonValue &item, const QByteArray &body, ArxRestModel *pModel)
+bool applySingle(const QJsonValue &item, const QByteArray &body, ArxRestModel *pModel, UWarningBound &warnings)
 {
     if (!item.isObject()) {
-        qWarning() << "Values list item is not an object.";
+        warnings.warn(QStringLiteral("Values list item is not an object."));
         return false;
     }
     const QJsonObject object = item.toObject();
     if (!object.contains(QStringLiteral("id"))) {
-        qWarning() << "Value Object does not contain member: id";
+        warnings.warn(QStringLiteral("Value Object does not contain member: id"));
         return false;
     }
     const QString id = object.value(QStringLiteral("id")).toString();
@@ -99,24 +100,24 @@ bool applySingle(const QJsonValue &item, const QByteArray &body, ArxRestModel *p
     if (contains(id, "Mute")) {
         if (!contains(id, "OutputProcess"))
             return true;
-        const int channel = ArxRestReplyDecoder::outputChannel(id);
+        const int channel = ArxRestReplyDecoder::outputChannel(id, warnings);
         if (channel < 0)
             return false;
         const QJsonValue value = data.value(QStringLiteral("boolValue"));
         if (!value.isBool() && !value.isDouble())
-            qWarning().noquote() << "Response JSON boolValue is not a bool: " + quoted(body);
+            warnings.warn("Response JSON boolValue is not a bool: " + quoted(body));
         ArxRestReplyDecoder::storeOutputMute(pModel, channel, ArxReply::boolOf(value));
         return true;
     }
     if (ArxRestReplyDecoder::isOutputGainId(id)) {
         if (!contains(id, "OutputProcess"))
             return true;
-        const int channel = ArxRestReplyDecoder::outputChannel(id);
+        const int channel = ArxRestReplyDecoder::outputChannel(id, warnings);
         if (channel < 0)
             return false;
         const QJsonValue value = data.value(QStringLiteral("floatValue"));
         if (!value.isDouble())
-            qWarning().noquote() << "Response JSON floatValue is NaN: " + quoted(body);
+            warnings.warn("Response JSON floatValue is NaN: " + quoted(body));
         ArxRestReplyDecoder::storeGain(pModel, channel, ArxReply::doubleOf(value));
         return true;
     }
@@ -124,39 +125,39 @@ bool applySingle(const QJsonValue &item, const QByteArray &body, ArxRestModel *p
     return true;
 }
 
-void applyList(const QJsonArray &values, ArxRestModel *pModel)
+void applyList(const QJsonArray &values, ArxRestModel *pModel, UWarningBound &warnings)
 {
     for (const QJsonValue &item : values) {
         if (!item.isObject()) {
-            qWarning() << "Found non-object in ARX response value list.";
+            warnings.warn(QStringLiteral("Found non-object in ARX response value list."));
             continue;
         }
         const QJsonObject object = item.toObject();
         const QJsonValue idValue = object.value(QStringLiteral("id"));
         if (idValue.isUndefined()) {
-            qWarning() << "Json object does not contain expected member: id";
+            warnings.warn(QStringLiteral("Json object does not contain expected member: id"));
             continue;
         }
         if (!idValue.isString()) {
-            qWarning() << "Json member is not a string: id";
+            warnings.warn(QStringLiteral("Json member is not a string: id"));
             continue;
         }
         const QString id = idValue.toString();
         const QJsonObject data = object.value(QStringLiteral("data")).toObject();
         if (!contains(id, "Mute")) {
             if (ArxRestReplyDecoder::isOutputGainId(id) && contains(id, "OutputProcess")) {
-                const int channel = ArxRestReplyDecoder::outputChannel(id);
+                const int channel = ArxRestReplyDecoder::outputChannel(id, warnings);
                 if (channel >= 0)
                     ArxRestReplyDecoder::storeGain(
                         pModel, channel, ArxReply::doubleOf(data.value(QStringLiteral("floatValue"))));
             }
         } else if (contains(id, "OutputProcess")) {
-            const int channel = ArxRestReplyDecoder::outputChannel(id);
+            const int channel = ArxRestReplyDecoder::outputChannel(id, warnings);
             if (channel >= 0)
                 ArxRestReplyDecoder::storeOutputMute(
                     pModel, channel, ArxReply::boolOf(data.value(QStringLiteral("boolValue"))));
         } else if (contains(id, "InMute")) {
-            const int input = ArxRestReplyDecoder::inputChannel(id);
+            const int input = ArxRestReplyDecoder::inputChannel(id, warnings);
             if (input >= 0)
                 ArxRestReplyDecoder::storeInputMute(
                     pModel, input, ArxReply::boolOf(data.value(QStringLiteral("boolValue"))));
@@ -166,19 +167,19 @@ void applyList(const QJsonArray &values, ArxRestModel *pModel)
 
 } // namespace
 
-bool ArxRestReplyDecoder::apply(const QByteArray &body, ArxRestModel *pModel)
+bool ArxRestReplyDecoder::apply(const QByteArray &body, ArxRestModel *pModel, UWarningBound &warnings)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject()) {
-        qWarning().noquote() << "Invalid JSON Response from ARX API: " + quoted(body);
+        warnings.warn("Invalid JSON Response from ARX API: " + quoted(body));
         return false;
     }
     const QJsonArray values = ArxReply::values(document.object());
     if (values.isEmpty())
         return false;
     if (values.size() == 1)
-        return applySingle(values.first(), body, pModel);
-    applyList(values, pModel);
+        return applySingle(values.first(), body, pModel, warnings);
+    applyList(values, pModel, warnings);
     return true;
 }
 
@@ -207,14 +208,14 @@ ArxRestReplyDecoder::IdClass ArxRestReplyDecoder::classOf(const QString &id)
     return isOutputGainId(id) ? IdClass::OutputGain : IdClass::Other;
 }
 
-int ArxRestReplyDecoder::outputChannel(const QString &id)
+int ArxRestReplyDecoder::outputChannel(const QString &id, UWarningBound &warnings)
 {
-    return channelOf(id, kOutput);
+    return channelOf(id, kOutput, warnings);
 }
 
-int ArxRestReplyDecoder::inputChannel(const QString &id)
+int ArxRestReplyDecoder::inputChannel(const QString &id, UWarningBound &warnings)
 {
-    return channelOf(id, kInput);
+    return channelOf(id, kInput, warnings);
 }
 
 int ArxRestReplyDecoder::gainPercent(double gain)

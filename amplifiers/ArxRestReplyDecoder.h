@@ -5,11 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
+class UWarningBound;
+
 // Takes the replies of an ARX amplifier's REST endpoint into the REST
 // repository's model: output gains, output mutes and input mutes, from a
 // single value (the answer to a write) or a list (the answer to a folder
-// read). Every problem writes its warning to the debug output and leaves
-// the model's part that failed as it was.
+// read). Every problem writes its warning through the amplifier's bound
+// (a reply may list thousands of bad items) and leaves the model's part
+// that failed as it was.
 class ArxRestReplyDecoder
 {
 public:
@@ -26,7 +29,7 @@ public:
     };
 
     // Takes one reply body; true when the model is to be announced.
-    static bool apply(const QByteArray &body, ArxRestModel *pModel);
+    static bool apply(const QByteArray &body, ArxRestModel *pModel, UWarningBound &warnings);
 
     // The class of a value id, by case-sensitive substrings.
     static bool isOutputGainId(const QString &id);
@@ -34,8 +37,8 @@ public:
     // The channel an output id names ("Channel-n"), or the input an input
     // mute id names ("InMute-n"); -1 (with its warning) when there is none
     // or it is out of range.
-    static int outputChannel(const QString &id);
-    static int inputChannel(const QString &id);
+    static int outputChannel(const QString &id, UWarningBound &warnings);
+    static int inputChannel(const QString &id, UWarningBound &warnings);
     // The fader position of a linear gain: (log2(g) + 10) / 10 as a percent
     // toward zero, held within 0..100; 0 for a gain that is not positive
     // or not finite.

@@ -137,8 +137,7 @@ void IRestAPIClient::onFinished(const std::shared_ptr<Request> &pRequest)
         return;
     }
     if (pReply->error() != QNetworkReply::NoError) {
-        qWarning().noquote() << ReplyTags::networkError() + QStringLiteral("API Error Response: ")
-                                    + pReply->errorString();
+        m_warnings.warn(ReplyTags::networkError() + QStringLiteral("API Error Response: ") + pReply->errorString());
         fail(pRequest, ReplyTags::networkError() + pReply->errorString());
         return;
     }
@@ -147,8 +146,7 @@ void IRestAPIClient::onFinished(const std::shared_ptr<Request> &pRequest)
         return;
     const QJsonDocument document = QJsonDocument::fromJson(pRequest->body);
     if (document.isNull() || !document.isObject()) {
-        qWarning().noquote() << "Invalid JSON Response from ARX API: "
-                                    + QString::fromUtf8(pRequest->body.left(1024));
+        m_warnings.warn("Invalid JSON Response from ARX API: " + QString::fromUtf8(pRequest->body.left(1024)));
         fail(pRequest, ReplyTags::jsonParsingError());
         return;
     }

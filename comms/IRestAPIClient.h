@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comms/UWarningBound.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -74,4 +76,6 @@ private:
     QNetworkAccessManager m_manager;
     int m_transferTimeoutMs = DefaultTransferTimeoutMs;
     QList<std::shared_ptr<Request>> m_requests;
+    // A faulty amplifier answers every request the same bad way.
+    UWarningBound m_warnings;
 };

@@ -1,6 +1,7 @@
 #include "VrTest.h"
 
 #include "amplifiers/ArxRestReplyDecoder.h"
+#include "comms/UWarningBound.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,12 +121,13 @@ void TestArxRestReplyDecoder::outputChannels_data()
 
 void TestArxRestReplyDecoder::outputChannels()
 {
+    UWarningBound warnings;
     QFETCH(QString, id);
     QFETCH(int, channel);
     QFETCH(QString, warning);
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
-    QCOMPARE(ArxRestReplyDecoder::outputChannel(id), channel);
+    QCOMPARE(ArxRestReplyDecoder::outputChannel(id, warnings), channel);
 }
 
 void TestArxRestReplyDecoder::inputChannels_data()
@@ -147,12 +149,13 @@ void TestArxRestReplyDecoder::inputChannels_data()
 
 void TestArxRestReplyDecoder::inputChannels()
 {
+    UWarningBound warnings;
     QFETCH(QString, id);
     QFETCH(int, input);
     QFETCH(QString, warning);
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
-    QCOMPARE(ArxRestReplyDecoder::inputChannel(id), input);
+    QCOMPARE(ArxRestReplyDecoder::inputChannel(id, warnings), input);
 }
 
 void TestArxRestReplyDecoder::percents_data()
@@ -227,12 +230,13 @@ void TestArxRestReplyDecoder::singleItems_data()
 
 void TestArxRestReplyDecoder::singleItems()
 {
+    UWarningBound warnings;
     QFETCH(QByteArray, body);
     QFETCH(QString, warning);
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     ArxRestModel model;
-    QTEST(ArxRestReplyDecoder::apply(body, &model), "announced");
+    QTEST(ArxRestReplyDecoder::apply(body, &model, warnings), "announced");
     QTEST(model.outputGains, "gains");
     QTEST(model.outputGainPercents, "percents");
     QTEST(model.outputMutes, "mutes");
@@ -243,6 +247,7 @@ void TestArxRestReplyDecoder::singleItems()
 // gains and matrix mutes pass by. Lists grow to the highest channel named.
 void TestArxRestReplyDecoder::listReply()
 {
+    UWarningBound warnings;
     // Matrix mutes are passed over quietly, not taken for input mutes.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     const QString matrixMute = QStringLiteral(
@@ -252,14 +257,14 @@ void TestArxRestReplyDecoder::listReply()
                                   + inMute(1, "false") + "," + matrixMute + ","
                                   + QStringLiteral(R"({"id":"%1Channel-2/Gain/Value"})").arg(kOut));
     ArxRestModel model;
-    QVERIFY(ArxRestReplyDecoder::apply(body, &model));
+    QVERIFY(ArxRestReplyDecoder::apply(body, &model, warnings));
     QCOMPARE(model.outputGains, (QList<double>{1.0, 0.25, 0.0}));
     QCOMPARE(model.outputGainPercents, (QList<int>{100, 80, 0}));
     QCOMPARE(model.outputMutes, (QList<bool>{false, false, false, true}));
     QCOMPARE(model.inputMutes, (QList<int>{-1, 0}));
 
     // The next read only changes what it names.
-    QVERIFY(ArxRestReplyDecoder::apply(reply(mute(0, "true") + "," + inMute(0, "true")), &model));
+    QVERIFY(ArxRestReplyDecoder::apply(reply(mute(0, "true") + "," + inMute(0, "true")), &model, warnings));
     QCOMPARE(model.outputMutes, (QList<bool>{true, false, false, true}));
     QCOMPARE(model.inputMutes, (QList<int>{1, 0}));
     QCOMPARE(model.outputGains, (QList<double>{1.0, 0.25, 0.0}));
@@ -267,12 +272,13 @@ void TestArxRestReplyDecoder::listReply()
 
 void TestArxRestReplyDecoder::listSkipsBadItems()
 {
+    UWarningBound warnings;
     QTest::ignoreMessage(QtWarningMsg, "Found non-object in ARX response value list.");
     QTest::ignoreMessage(QtWarningMsg, "Json object does not contain expected member: id");
     QTest::ignoreMessage(QtWarningMsg, "Json member is not a string: id");
     ArxRestModel model;
     QVERIFY(ArxRestReplyDecoder::apply(
-        reply("[1]," + gain(0, "0.5") + ",{\"data\":{}},{\"id\":5}," + mute(1, "true")), &model));
+        reply("[1]," + gain(0, "0.5") + ",{\"data\":{}},{\"id\":5}," + mute(1, "true")), &model, warnings));
     QCOMPARE(model.outputGains, QList<double>{0.5});
     QCOMPARE(model.outputMutes, (QList<bool>{false, true}));
 }
@@ -281,14 +287,15 @@ void TestArxRestReplyDecoder::listSkipsBadItems()
 // make the lists grow that far.
 void TestArxRestReplyDecoder::farChannelsAreIgnored()
 {
+    UWarningBound warnings;
     ArxRestModel model;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not contain a channel number: Channel-99999999$"));
-    QVERIFY(!ArxRestReplyDecoder::apply(reply(gain(99999999, "0.5")), &model));
+    QVERIFY(!ArxRestReplyDecoder::apply(reply(gain(99999999, "0.5")), &model, warnings));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not contain a channel number: Channel-99999999$"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not contain a channel number: InMute-2000000$"));
     QVERIFY(ArxRestReplyDecoder::apply(reply(gain(99999999, "0.5") + "," + gain(1, "1") + ","
                                              + inMute(2000000, "true")),
-                                       &model));
+                                       &model, warnings));
     QCOMPARE(model.outputGains, (QList<double>{0.0, 1.0}));
     QCOMPARE(model.inputMutes, QList<int>{});
     // The stores themselves refuse as well.
@@ -314,13 +321,14 @@ void TestArxRestReplyDecoder::badBodies_data()
 
 void TestArxRestReplyDecoder::badBodies()
 {
+    UWarningBound warnings;
     QFETCH(QByteArray, body);
     QFETCH(QString, warning);
     QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     ArxRestModel model;
     model.outputMutes = {true};
     const ArxRestModel before = model;
-    QVERIFY(!ArxRestReplyDecoder::apply(body, &model));
+    QVERIFY(!ArxRestReplyDecoder::apply(body, &model, warnings));
     QVERIFY(model == before);
 }
 

@@ -1,14 +1,21 @@
 #include "VrTest.h"
 
 #include "RecordingProtocol.h"
+#include "ClosedPort.h"
+#include "SimulatedArxAmplifier.h"
 #include "SimulatedVdsDevice.h"
 #include "amplifiers/ArxModelRepository.h"
 #include "amplifiers/ArxReadingsCache.h"
+#include "amplifiers/ArxRestApiRepository.h"
+#include "comms/IArxAddress.h"
+#include "comms/IRestAPIClient.h"
 #include "comms/ITcpClient.h"
 #include "comms/IWebSocketClient.h"
 #include "comms/UWarningBound.h"
 
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <functional>
 
@@ -112,6 +119,11 @@ void TestPeerWarnings::floodedPeerStaysWithinTheBound_data()
     QTest::newRow("amplifier's meter frames") << "meters" << "Invalid JSON Received from WebSocket: ";
     // The status readings of the same feed, two kinds of bad frame by turns.
     QTest::newRow("amplifier's status readings") << "readings" << "WebSocket";
+    // Replies to the amplifier's polls whose value lists hold no objects:
+    // a warning an item, hundreds a reply, a reply every few seconds.
+    QTest::newRow("amplifier's REST replies") << "rest" << "Found non-object in ARX response value list.";
+    // Answers that are no JSON, to the requests of the amplifier's controls.
+    QTest::newRow("amplifier's answers to requests") << "requests" << "Invalid JSON Response from ARX API: ";
     // Lines longer than a line may be, on a processor's connection.
     QTest::newRow("processor's overlong lines") << "lines" << "Received line too long, dropped";
 }
@@ -135,6 +147,31 @@ void TestPeerWarnings::floodedPeerStaysWithinTheBound()
         ArxReadingsCache cache;
         for (int i = 0; i < BadInputs; ++i)
             QVERIFY(!cache.takeMessage(i % 2 ? QStringLiteral("42[\"slows\",{}]") : QStringLiteral("42[oops")));
+    } else if (peer == "rest") {
+        SimulatedArxAmplifier amplifier;
+        amplifier.setRestMode(SimulatedArxAmplifier::RestMode::BadItems);
+        IArxAddress::setPort(amplifier.port());
+        ArxRestApiRepository repository;
+        repository.setArxIp(QStringLiteral("127.0.0.1"));
+        // Replies one after the other, as the polls bring them.
+        for (int i = 0; i < 3; ++i) {
+            repository.readOutputChannels();
+            QTRY_COMPARE_WITH_TIMEOUT(repository.outstandingCount(), 0, Patience);
+        }
+        QCOMPARE(amplifier.postCount(), 3);
+        IArxAddress::setPort(closedLocalPort());
+    } else if (peer == "requests") {
+        SimulatedArxAmplifier amplifier;
+        amplifier.setRestMode(SimulatedArxAmplifier::RestMode::NotJson);
+        IArxAddress::setPort(amplifier.port());
+        IRestAPIClient client;
+        constexpr int Requests = 12;
+        int failed = 0;
+        for (int i = 0; i < Requests; ++i)
+            QVERIFY(client.postRequest(QStringLiteral("127.0.0.1"), QJsonDocument(QJsonObject()), {},
+                                       [&failed](const QString &) { ++failed; }));
+        QTRY_COMPARE_WITH_TIMEOUT(failed, Requests, Patience);
+        IArxAddress::setPort(closedLocalPort());
     } else {
         SimulatedVdsDevice device;
         QVERIFY(device.listen());

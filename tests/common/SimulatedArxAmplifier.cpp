@@ -350,6 +350,14 @@ bool SimulatedArxAmplifier::handleRequest(const QHttpServerRequest &request, QTc
         answer(action);
         break;
     }
+    case RestMode::BadItems: {
+        QJsonArray values;
+        for (int i = 0; i < BadItemCount; ++i)
+            values.append(i);
+        action.insert(QStringLiteral("values"), values);
+        answer(action);
+        break;
+    }
     case RestMode::HugeBody: {
         const QByteArray filler(2 * 1024 * 1024, 'x');
         responder.write(QByteArrayLiteral("{\"filler\":\"") + filler + QByteArrayLiteral("\"}"), json);

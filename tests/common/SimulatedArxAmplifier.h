@@ -60,6 +60,7 @@ public:
         ArrayBody,    // 200, a JSON array
         BadValues,    // 200, an object whose "values" is a text
         HugeChannels, // 200, values naming channel 99999999
+        BadItems,     // 200, values listing BadItemCount items that are no objects
         HugeBody,     // 200, a JSON object of about 2 MiB
         CloseSocket,  // closes the connection without an answer
     };
@@ -94,6 +95,7 @@ public:
     void leave();
 
     // --- REST ---------------------------------------------------------------
+    static constexpr int BadItemCount = 200;
     void setRestMode(RestMode mode) { m_restMode = mode; }
     RestMode restMode() const { return m_restMode; }
     QList<Post> posts() const { return m_posts; }

@@ -16,6 +16,7 @@
 #include "amplifiers/ArxRequestConstants.h"
 #include "amplifiers/ArxRestReplyDecoder.h"
 #include "amplifiers/ArxStatusDecoder.h"
+#include "comms/UWarningBound.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -100,10 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray body(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
     ArxRestModel model;
-    if (ArxRestReplyDecoder::apply(body, &model) || !model.outputGains.isEmpty())
+    UWarningBound warnings;
+    if (ArxRestReplyDecoder::apply(body, &model, warnings) || !model.outputGains.isEmpty())
         check(model);
     // A second reply on top of the first, as the next poll would bring.
-    ArxRestReplyDecoder::apply(body, &model);
+    ArxRestReplyDecoder::apply(body, &model, warnings);
     check(model);
 
     ArxDeviceStatus status;
