@@ -26,6 +26,7 @@ void ArxFeedReopener::start()
         return;
     m_running = true;
     m_pauseMs = m_firstPauseMs;
+    m_quickAgain = true;
 }
 
 void ArxFeedReopener::stop()
@@ -54,12 +55,19 @@ void ArxFeedReopener::feedLost()
     if (m_down)
         return; // lost already, and an attempt is scheduled
     m_down = true;
+    if (m_deliveringSince.isValid() && m_deliveringSince.elapsed() >= m_spanTimer.interval()) {
+        m_pauseMs = m_firstPauseMs;
+        m_quickAgain = true;
+    }
+    m_deliveringSince.invalidate();
     // A feed that worked broke: while the amplifier answers it is there,
     // and its feed most likely takes a new connection at once.
-    if (m_answering)
+    if (m_answering && m_quickAgain) {
+        m_quickAgain = false;
         attempt();
-    else
+    } else {
         scheduleNext();
+    }
 }
 
 void ArxFeedReopener::setAmplifierAnswering(bool answering)
@@ -89,7 +97,7 @@ void ArxFeedReopener::onDelivered()
     m_attempting = false;
     m_spanTimer.stop();
     m_pauseTimer.stop();
-    m_pauseMs = m_firstPauseMs;
+    m_deliveringSince.start();
 }
 
 void ArxFeedReopener::attemptFailed()

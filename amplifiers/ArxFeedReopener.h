@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -9,8 +10,12 @@
 // answers), otherwise after a pause that doubles with each failed attempt,
 // from FirstPauseMs up to MaxPauseMs, so an amplifier that is gone is not
 // hammered. One attempt at a time: an attempt lasts until the new feed's
-// first frame with meters, which ends the row of failures, or fails when
-// its connection ends or AttemptSpanMs pass without such a frame.
+// first frame with meters, or fails when its connection ends or
+// AttemptSpanMs pass without such a frame. A feed that delivers for an
+// attempt's span has worked, and its loss starts the pace over; one that
+// dies younger is reopened at once only the first time in a row, so an
+// amplifier that takes each feed and drops it after a frame is not asked
+// as fast as the network goes.
 //
 // It only decides when: each attempt is announced with reopenDue, on which
 // its owner closes the feed and opens it again.
@@ -79,6 +84,10 @@ private:
     bool m_attempting = false;
     bool m_down = false;
     bool m_answering = false;
+    // Whether the next loss, the amplifier answering, is met at once.
+    bool m_quickAgain = true;
+    // Since the feed's first frame after it was lost.
+    QElapsedTimer m_deliveringSince;
     // Set while the owner reopens: the old feed's end is no loss.
     bool m_reopening = false;
 };

@@ -74,6 +74,7 @@ private slots:
     void brokenFeedIsReopened_data();
     void brokenFeedIsReopened();
     void goneAmplifierIsAskedAtAGrowingPace();
+    void feedDroppedAfterAFrameIsAskedAtAGrowingPace();
     void amplifierBackIsReopenedAtItsAnswer();
     void offlineChassisLeavesTheFeedClosed();
 };
@@ -106,12 +107,15 @@ void TestArxFeedReopen::brokenFeedIsReopened()
     const auto lookAtMeters = [&] { darkWhenGone << a.dark(); };
     connect(a.pRepository, &ArxModelRepository::websocketDisconnect, this, lookAtMeters);
     connect(a.pRepository, &ArxModelRepository::feedStalled, this, lookAtMeters);
-    if (how == "close")
-        a.amplifier.closeFeeds();
-    else if (how == "drop")
-        a.amplifier.dropFeeds();
-    else
-        QCOMPARE(a.amplifier.stallFeedsHalfway(), 1);
+    const auto breakFeed = [&] {
+        if (how == "close")
+            a.amplifier.closeFeeds();
+        else if (how == "drop")
+            a.amplifier.dropFeeds();
+        else
+            QCOMPARE(a.amplifier.stallFeedsHalfway(), 1);
+    };
+    breakFeed();
 
     QTRY_VERIFY2_WITH_TIMEOUT(a.amplifier.feedConnectionCount() == 2, "a second feed connection", Patience);
     QTRY_VERIFY2_WITH_TIMEOUT(a.lit(), "the meters lit by the new feed", Patience);
@@ -121,6 +125,16 @@ void TestArxFeedReopen::brokenFeedIsReopened()
     QCOMPARE(a.pReopener->attemptCount(), attempts + 1);
     QVERIFY(!a.pReopener->isDown());
     QCOMPARE(a.amplifier.feedConnectionCount(), 2);
+
+    // Once the new feed has worked for an attempt's span, its loss is met
+    // at once again: with pauses of ten minutes, nothing else reopens it.
+    a.pReopener->setTiming(10 * 60 * 1000, 10 * 60 * 1000, 2000);
+    const int frames = a.pRepository->frameCount();
+    // 50 frames a second: 2.4 s of them.
+    QTRY_VERIFY2_WITH_TIMEOUT(a.pRepository->frameCount() >= frames + 120, "frames for 2.4 s", Patience);
+    breakFeed();
+    QTRY_VERIFY2_WITH_TIMEOUT(a.amplifier.feedConnectionCount() == 3, "a third feed connection", Patience);
+    QTRY_VERIFY2_WITH_TIMEOUT(a.lit(), "the meters lit by the third feed", Patience);
 }
 
 // An amplifier that has gone for good is asked again after pauses that
@@ -145,6 +159,33 @@ void TestArxFeedReopen::goneAmplifierIsAskedAtAGrowingPace()
     // once, and every failed attempt with a longer pause.
     QCOMPARE(pauses.mid(0, 7), (QList<int>{40, 80, 160, 320, 320, 320, 320}));
     QCOMPARE(attemptsBeforePause.mid(0, 7), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+// An amplifier that answers its REST poll but drops each feed once it has
+// brought a frame: one attempt at once, then the growing pace, not a new
+// feed as fast as the network goes.
+void TestArxFeedReopen::feedDroppedAfterAFrameIsAskedAtAGrowingPace()
+{
+    OnlineAmplifier a;
+    QTRY_VERIFY2_WITH_TIMEOUT(a.lit(), "the meters lit by the feed", Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(a.pChassis->arxRestApiRepository()->isAnswering(), Patience);
+    a.pReopener->setTiming(40, 320, 2000);
+    QSignalSpy reopens(a.pReopener, &ArxFeedReopener::reopenDue);
+    QList<int> pauses;
+    QList<int> attemptsBeforePause;
+    connect(a.pReopener, &ArxFeedReopener::attemptScheduled, this, [&](int pauseMs) {
+        pauses << pauseMs;
+        attemptsBeforePause << int(reopens.size());
+    });
+    connect(a.pRepository, &ArxModelRepository::audioModelUpdate, this, [&] {
+        QMetaObject::invokeMethod(&a.amplifier, [&] { a.amplifier.closeFeeds(); }, Qt::QueuedConnection);
+    });
+
+    a.amplifier.closeFeeds();
+    QTRY_VERIFY2_WITH_TIMEOUT(pauses.size() >= 5, "five pauses between attempts", Patience);
+    QCOMPARE(pauses.mid(0, 5), (QList<int>{40, 80, 160, 320, 320}));
+    QCOMPARE(attemptsBeforePause.mid(0, 5), (QList<int>{1, 2, 3, 4, 5}));
+    QVERIFY(a.amplifier.feedConnectionCount() <= reopens.size() + 1);
 }
 
 // An amplifier that comes back is given its feed as soon as its REST poll
