@@ -58,6 +58,26 @@ struct OnlineAmplifier
     WMeterImage *pLamp = nullptr;
 };
 
+// The reopener's pauses as it schedules them, each with the attempts made
+// before it.
+struct PaceLog
+{
+    explicit PaceLog(ArxFeedReopener *pReopener)
+        : reopens(pReopener, &ArxFeedReopener::reopenDue)
+    {
+        QObject::connect(pReopener, &ArxFeedReopener::attemptScheduled, &context, [this](int pauseMs) {
+            pauses << pauseMs;
+            attemptsBeforePause << int(reopens.size());
+        });
+    }
+
+    QSignalSpy reopens;
+    QList<int> pauses;
+    QList<int> attemptsBeforePause;
+    // Last, so that the connection ends before the lists do.
+    QObject context;
+};
+
 } // namespace
 
 // An amplifier's meter feed that closes, breaks or stalls is opened again
@@ -144,21 +164,15 @@ void TestArxFeedReopen::goneAmplifierIsAskedAtAGrowingPace()
     OnlineAmplifier a;
     QTRY_VERIFY2_WITH_TIMEOUT(a.lit(), "the meters lit by the feed", Patience);
     a.pReopener->setTiming(40, 320, 2000);
-    QSignalSpy reopens(a.pReopener, &ArxFeedReopener::reopenDue);
-    QList<int> pauses;
-    QList<int> attemptsBeforePause;
-    connect(a.pReopener, &ArxFeedReopener::attemptScheduled, this, [&](int pauseMs) {
-        pauses << pauseMs;
-        attemptsBeforePause << int(reopens.size());
-    });
+    PaceLog pace(a.pReopener);
 
     a.amplifier.leave();
-    QTRY_VERIFY2_WITH_TIMEOUT(pauses.size() >= 7, "seven pauses between attempts", Patience);
+    QTRY_VERIFY2_WITH_TIMEOUT(pace.pauses.size() >= 7, "seven pauses between attempts", Patience);
     QVERIFY(a.dark());
     // Its REST poll answered last: the feed's loss is met with an attempt at
     // once, and every failed attempt with a longer pause.
-    QCOMPARE(pauses.mid(0, 7), (QList<int>{40, 80, 160, 320, 320, 320, 320}));
-    QCOMPARE(attemptsBeforePause.mid(0, 7), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(pace.pauses.mid(0, 7), (QList<int>{40, 80, 160, 320, 320, 320, 320}));
+    QCOMPARE(pace.attemptsBeforePause.mid(0, 7), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
 }
 
 // An amplifier that answers its REST poll but drops each feed once it has
@@ -170,22 +184,16 @@ void TestArxFeedReopen::feedDroppedAfterAFrameIsAskedAtAGrowingPace()
     QTRY_VERIFY2_WITH_TIMEOUT(a.lit(), "the meters lit by the feed", Patience);
     QTRY_VERIFY_WITH_TIMEOUT(a.pChassis->arxRestApiRepository()->isAnswering(), Patience);
     a.pReopener->setTiming(40, 320, 2000);
-    QSignalSpy reopens(a.pReopener, &ArxFeedReopener::reopenDue);
-    QList<int> pauses;
-    QList<int> attemptsBeforePause;
-    connect(a.pReopener, &ArxFeedReopener::attemptScheduled, this, [&](int pauseMs) {
-        pauses << pauseMs;
-        attemptsBeforePause << int(reopens.size());
-    });
+    PaceLog pace(a.pReopener);
     connect(a.pRepository, &ArxModelRepository::audioModelUpdate, this, [&] {
         QMetaObject::invokeMethod(&a.amplifier, [&] { a.amplifier.closeFeeds(); }, Qt::QueuedConnection);
     });
 
     a.amplifier.closeFeeds();
-    QTRY_VERIFY2_WITH_TIMEOUT(pauses.size() >= 5, "five pauses between attempts", Patience);
-    QCOMPARE(pauses.mid(0, 5), (QList<int>{40, 80, 160, 320, 320}));
-    QCOMPARE(attemptsBeforePause.mid(0, 5), (QList<int>{1, 2, 3, 4, 5}));
-    QVERIFY(a.amplifier.feedConnectionCount() <= reopens.size() + 1);
+    QTRY_VERIFY2_WITH_TIMEOUT(pace.pauses.size() >= 5, "five pauses between attempts", Patience);
+    QCOMPARE(pace.pauses.mid(0, 5), (QList<int>{40, 80, 160, 320, 320}));
+    QCOMPARE(pace.attemptsBeforePause.mid(0, 5), (QList<int>{1, 2, 3, 4, 5}));
+    QVERIFY(a.amplifier.feedConnectionCount() <= pace.reopens.size() + 1);
 }
 
 // An amplifier that comes back is given its feed as soon as its REST poll
