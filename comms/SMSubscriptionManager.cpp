@@ -22,6 +22,33 @@ QStringList whiteSpaceTokens(const QString &line)
     return line.split(kSpace, Qt::SkipEmptyParts);
 }
 
+QString withoutCr(const QString &text)
+{
+    return text.endsWith(QLatin1Char('\r')) ? text.chopped(1) : text;
+}
+
+// The subscription text of a table key: a system get "S" is subscribed as
+// "GS", a room query as it is sent, without the key's ",".
+QString subscriptionOf(const QString &key, bool roomQuery)
+{
+    QString subscribed = key;
+    if (key == QLatin1String("S"))
+        subscribed = QStringLiteral("GS");
+    else if (roomQuery && subscribed.endsWith(QLatin1Char(',')))
+        subscribed.chop(1);
+    return QStringLiteral("SUB \"") + subscribed + QLatin1Char('"');
+}
+
+// The get a subscription text (without carriage return) subscribes; empty
+// for any other text.
+QString subscribedGet(const QString &command)
+{
+    static const QString kStart = QStringLiteral("SUB \"");
+    if (!command.startsWith(kStart) || !command.endsWith(QLatin1Char('"')) || command.size() <= kStart.size() + 1)
+        return QString();
+    return command.mid(kStart.size(), command.size() - kStart.size() - 1);
+}
+
 } // namespace
 
 SMSubscriptionManager::SMSubscriptionManager(QObject *parent)
@@ -59,12 +86,7 @@ QString SMSubscriptionManager::subscriptionKey(const QString &command, const QSt
 {
     if (command.startsWith(QLatin1String("SUB")))
         return QString();
-    QString subscribed = key;
-    if (key == QLatin1String("S"))
-        subscribed = QStringLiteral("GS");
-    else if (id == RoomQueryId && subscribed.endsWith(QLatin1Char(',')))
-        subscribed.chop(1); // the room query is subscribed as it is sent
-    return QStringLiteral("SUB \"") + subscribed + QLatin1Char('"');
+    return subscriptionOf(key, id == RoomQueryId);
 }
 
 QString SMSubscriptionManager::addRequest(const QString &command, int id, TTransform *pTarget,
@@ -147,9 +169,7 @@ QString SMSubscriptionManager::pollClass(const QString &key, RoutingInfo *pRecor
 
 QString SMSubscriptionManager::keyOf(const QString &command, int id)
 {
-    QString key = command;
-    if (key.endsWith(QLatin1Char('\r')))
-        key.chop(1);
+    QString key = withoutCr(command);
     // Room queries are answered as "GRC g,..."; their subscription text is
     // keyed as it is sent.
     if (id == RoomQueryId && !key.startsWith(RequestClass::Subscribe))
@@ -170,21 +190,13 @@ bool SMSubscriptionManager::waitsForRetry(const QString &key)
 
 QString SMSubscriptionManager::subscribedKey(const QString &subscription) const
 {
-    QString command = subscription;
-    if (command.endsWith(QLatin1Char('\r')))
-        command.chop(1);
-    const QString start = QStringLiteral("SUB \"");
-    if (!command.startsWith(start) || !command.endsWith(QLatin1Char('"'))
-        || command.size() <= start.size() + 1)
-        return QString();
-    return registeredKey(command.mid(start.size(), command.size() - start.size() - 1));
+    const QString get = subscribedGet(withoutCr(subscription));
+    return get.isEmpty() ? QString() : registeredKey(get);
 }
 
 void SMSubscriptionManager::noteSubscriptionSent(const QString &subscription)
 {
-    QString command = subscription;
-    if (command.endsWith(QLatin1Char('\r')))
-        command.chop(1);
+    const QString command = withoutCr(subscription);
     m_subscriptionSent.insert(command, m_routedLines);
 }
 
@@ -192,9 +204,7 @@ void SMSubscriptionManager::onSubscriptionUnanswered(const QString &subscription
 {
     if (!m_subscribed)
         return;
-    QString command = subscription;
-    if (command.endsWith(QLatin1Char('\r')))
-        command.chop(1);
+    const QString command = withoutCr(subscription);
     const QString key = subscribedKey(command);
     if (key.isEmpty() || m_polledInstead.contains(key) || m_unconfirmed.contains(key))
         return;
@@ -213,9 +223,7 @@ void SMSubscriptionManager::onSubscriptionUnanswered(const QString &subscription
 
 void SMSubscriptionManager::onSubscriptionConfirmed(const QString &subscription)
 {
-    QString command = subscription;
-    if (command.endsWith(QLatin1Char('\r')))
-        command.chop(1);
+    const QString command = withoutCr(subscription);
     const QString key = subscribedKey(command);
     if (key.isEmpty() || !m_unconfirmed.remove(key) || m_table.contains(command))
         return;
@@ -232,14 +240,8 @@ bool SMSubscriptionManager::isReport(const QString &line) const
     if (!m_subscribed)
         return false;
     const QString key = keyOfLine(line);
-    if (key.isEmpty())
-        return false;
-    QString subscribed = key;
-    if (key == QLatin1String("S"))
-        subscribed = QStringLiteral("GS");
-    else if (subscribed.endsWith(QLatin1Char(',')))
-        subscribed.chop(1);
-    return m_table.contains(QStringLiteral("SUB \"") + subscribed + QLatin1Char('"'));
+    // Only a room query's key ends with ",".
+    return !key.isEmpty() && m_table.contains(subscriptionOf(key, key.endsWith(QLatin1Char(','))));
 }
 
 QString SMSubscriptionManager::registeredKey(const QString &command) const
@@ -262,13 +264,10 @@ void SMSubscriptionManager::onRequestRefused(const QString &refused)
     // Polled, a refused get is asked again with the next cycle, as any.
     if (!m_subscribed)
         return;
-    QString command = refused;
-    if (command.endsWith(QLatin1Char('\r')))
-        command.chop(1);
-    const QString subscriptionStart = QStringLiteral("SUB \"");
-    if (command.startsWith(subscriptionStart) && command.endsWith(QLatin1Char('"'))
-        && command.size() > subscriptionStart.size() + 1) {
-        const QString key = registeredKey(command.mid(5, command.size() - 6));
+    const QString command = withoutCr(refused);
+    const QString subscribed = subscribedGet(command);
+    if (!subscribed.isEmpty()) {
+        const QString key = registeredKey(subscribed);
         if (key.isEmpty() || m_polledInstead.contains(key))
             return;
         m_unconfirmed.remove(key);
@@ -289,9 +288,7 @@ void SMSubscriptionManager::onRequestRefused(const QString &refused)
 
 QList<TTransform *> SMSubscriptionManager::askersOf(const QString &command) const
 {
-    QString get = command;
-    if (get.endsWith(QLatin1Char('\r')))
-        get.chop(1);
+    const QString get = withoutCr(command);
     if (get.startsWith(RequestClass::Subscribe) || get.startsWith(RequestClass::Unsubscribe))
         return {};
     const QString key = registeredKey(get);
@@ -307,9 +304,7 @@ QList<TTransform *> SMSubscriptionManager::askersOf(const QString &command) cons
 
 QString SMSubscriptionManager::keyOfLine(const QString &input) const
 {
-    QString line = input;
-    if (line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
+    const QString line = withoutCr(input);
     if (line.contains(QLatin1Char('='))) {
         const QStringList parts = line.split(QLatin1Char('='));
         return parts.size() == 2 ? parts.at(0) : QString();
